@@ -1,0 +1,87 @@
+#include "platform/fs/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+
+namespace pixolet {
+
+namespace {
+
+[[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& p) {
+  throw std::system_error(errno, std::generic_category(), what + " " + p.string());
+}
+
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& p) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwErrno("cannot write", p);
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+void syncFolder(const std::filesystem::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) throwErrno("cannot create a temporary file for", target);
+  const std::filesystem::path tmp = tmpl;
+  try {
+    // Keep the permissions of the file we replace (a fresh one stays 0600 from mkstemp).
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+    writeAll(fd, bytes, tmp);
+    if (::fsync(fd) != 0) throwErrno("cannot flush", tmp);
+    if (::close(fd) != 0) {
+      fd = -1;
+      throwErrno("cannot close", tmp);
+    }
+    fd = -1;
+    if (::rename(tmp.c_str(), target.c_str()) != 0) throwErrno("cannot replace", target);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    throw;
+  }
+  syncFolder(dir);
+}
+
+std::string readWholeFile(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throwErrno("cannot open", file);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int e = errno;
+      ::close(fd);
+      errno = e;
+      throwErrno("cannot read", file);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+}  // namespace pixolet

@@ -1,0 +1,299 @@
+#include "platform/registry/RegText.h"
+
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "platform/text/TextUtil.h"
+
+namespace pixolet {
+
+namespace {
+
+constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
+constexpr std::string_view kHeader4 = "REGEDIT4";
+
+// ---- writing ----
+
+void appendQuoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+bool hasControlChars(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20) return true;
+  return false;
+}
+
+std::vector<uint8_t> utf16leBytes(std::string_view s) {
+  std::vector<uint8_t> b;
+  for (char16_t c : utf8ToUtf16(s)) {
+    b.push_back(static_cast<uint8_t>(c & 0xFF));
+    b.push_back(static_cast<uint8_t>(c >> 8));
+  }
+  b.push_back(0);
+  b.push_back(0);
+  return b;
+}
+
+void appendHex(std::string& out, std::string_view prefix, const std::vector<uint8_t>& bytes) {
+  static const char* digits = "0123456789abcdef";
+  out += prefix;
+  size_t column = out.size() - out.rfind('\n');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+    column += 2;
+    if (i + 1 < bytes.size()) {
+      out += ',';
+      ++column;
+      if (column > 76) {
+        out += "\\\n  ";
+        column = 2;
+      }
+    }
+  }
+}
+
+void appendValue(std::string& out, const std::string& name, const RegValue& v) {
+  if (name.empty())
+    out += '@';
+  else
+    appendQuoted(out, name);
+  out += '=';
+  switch (v.type) {
+    case REG_SZ:
+      if (!hasControlChars(v.text)) {
+        appendQuoted(out, v.text);
+        break;
+      }
+      appendHex(out, "hex(1):", utf16leBytes(v.text));
+      break;
+    case REG_EXPAND_SZ:
+      appendHex(out, "hex(2):", utf16leBytes(v.text));
+      break;
+    case REG_DWORD: {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "dword:%08x", v.dword);
+      out += buf;
+      break;
+    }
+    case REG_BINARY:
+      appendHex(out, "hex:", v.bytes);
+      break;
+    default: {
+      char buf[24];
+      std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
+      appendHex(out, buf, v.bytes);
+    }
+  }
+  out += '\n';
+}
+
+void appendKey(std::string& out, const RegKey& key, const std::string& path, bool isRoot) {
+  if (!isRoot || !key.values().empty()) {
+    out += '\n';
+    out += '[' + path + "]\n";
+    for (const auto& [name, value] : key.values()) appendValue(out, name, value);
+  }
+  for (const auto& child : key.children()) appendKey(out, *child, path + '\\' + child->name(), false);
+}
+
+// ---- reading ----
+
+class Parser {
+ public:
+  Parser(std::string_view text, std::string_view rootName) : rootName_(rootName) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    while (!text.empty()) {
+      size_t cut = text.find('\n');
+      std::string_view line = text.substr(0, cut);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      lines_.push_back(line);
+      if (cut == std::string_view::npos) break;
+      text.remove_prefix(cut + 1);
+    }
+  }
+
+  RegKey parse() {
+    RegKey root;
+    bool headerSeen = false;
+    RegKey* current = nullptr;
+    for (index_ = 0; index_ < lines_.size(); ++index_) {
+      std::string_view line = trim(lines_[index_]);
+      if (line.empty() || line.front() == ';') continue;
+      if (!headerSeen) {
+        if (line != kHeader && line != kHeader4) fail("not a registry file");
+        headerSeen = true;
+        continue;
+      }
+      if (line.front() == '[') {
+        current = keyLine(root, line);
+        continue;
+      }
+      if (!current) fail("value outside of a key");
+      valueLine(*current, line);
+    }
+    return root;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    throw ERegistryFormat("line " + std::to_string(index_ + 1) + ": " + why);
+  }
+
+  // Returns the key that the following values go to, or nullptr after a deletion line.
+  RegKey* keyLine(RegKey& root, std::string_view line) {
+    if (line.back() != ']') fail("unterminated key name");
+    line = line.substr(1, line.size() - 2);
+    bool remove = !line.empty() && line.front() == '-';
+    if (remove) line.remove_prefix(1);
+    if (line.size() < rootName_.size() || !equalsIgnoreCase(line.substr(0, rootName_.size()), rootName_))
+      fail("key outside of " + std::string(rootName_));
+    std::string_view rest = line.substr(rootName_.size());
+    if (!rest.empty() && rest.front() != '\\') fail("key outside of " + std::string(rootName_));
+    if (remove) {
+      root.removePath(rest);
+      return nullptr;
+    }
+    return &root.findOrCreate(rest);
+  }
+
+  // A quoted string starting at s[0] == '"'; returns its text and advances s past it.
+  std::string quoted(std::string_view& s) const {
+    std::string out;
+    size_t i = 1;
+    for (; i < s.size(); ++i) {
+      char c = s[i];
+      if (c == '"') break;
+      if (c == '\\') {
+        if (++i == s.size()) fail("unterminated string");
+        c = s[i];
+      }
+      out += c;
+    }
+    if (i >= s.size()) fail("unterminated string");
+    s.remove_prefix(i + 1);
+    return out;
+  }
+
+  void valueLine(RegKey& key, std::string_view line) {
+    std::string name;
+    if (line.front() == '@') {
+      line.remove_prefix(1);
+    } else if (line.front() == '"') {
+      name = quoted(line);
+    } else {
+      fail("value name expected");
+    }
+    line = trim(line);
+    if (line.empty() || line.front() != '=') fail("'=' expected");
+    line = trim(line.substr(1));
+    if (line == "-") {
+      key.removeValue(name);
+      return;
+    }
+    key.setValue(name, data(line));
+  }
+
+  RegValue data(std::string_view s) {
+    if (!s.empty() && s.front() == '"') {
+      std::string text = quoted(s);
+      if (!trim(s).empty()) fail("text after the closing quote");
+      return RegValue::sz(std::move(text));
+    }
+    if (s.substr(0, 6) == "dword:") {
+      std::string_view digits = s.substr(6);
+      uint32_t v = 0;
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+      if (digits.empty() || digits.size() > 8 || ec != std::errc() ||
+          end != digits.data() + digits.size())
+        fail("bad dword");
+      return RegValue::fromDword(v);
+    }
+    uint32_t type = REG_BINARY;
+    if (s.substr(0, 4) == "hex:") {
+      s.remove_prefix(4);
+    } else if (s.substr(0, 4) == "hex(") {
+      size_t close = s.find("):");
+      if (close == std::string_view::npos || close < 5 || close > 12) fail("bad hex type");
+      std::string_view t = s.substr(4, close - 4);
+      auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), type, 16);
+      if (ec != std::errc() || end != t.data() + t.size()) fail("bad hex type");
+      s.remove_prefix(close + 2);
+    } else {
+      fail("unknown value data");
+    }
+    std::vector<uint8_t> bytes = hexBytes(s);
+    RegValue v;
+    v.type = type;
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+      v.text = fromUtf16le(bytes);
+    } else if (type == REG_DWORD && bytes.size() == 4) {
+      v.dword = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    } else {
+      if (type == REG_DWORD) v.type = REG_BINARY;  // a dword of the wrong size is kept as bytes
+      v.bytes = std::move(bytes);
+    }
+    return v;
+  }
+
+  // Comma-separated byte pairs, continued on following lines after a trailing backslash.
+  std::vector<uint8_t> hexBytes(std::string_view s) {
+    std::vector<uint8_t> bytes;
+    for (;;) {
+      s = trim(s);
+      bool more = !s.empty() && s.back() == '\\';
+      if (more) s.remove_suffix(1);
+      while (!s.empty()) {
+        s = trim(s);
+        size_t comma = s.find(',');
+        std::string_view pair = trim(s.substr(0, comma));
+        if (!pair.empty()) {
+          uint8_t b = 0;
+          auto [end, ec] = std::from_chars(pair.data(), pair.data() + pair.size(), b, 16);
+          if (pair.size() > 2 || ec != std::errc() || end != pair.data() + pair.size())
+            fail("bad hex byte");
+          bytes.push_back(b);
+        }
+        if (comma == std::string_view::npos) break;
+        s.remove_prefix(comma + 1);
+      }
+      if (!more) break;
+      if (++index_ >= lines_.size()) fail("hex data continues past the end");
+      s = lines_[index_];
+    }
+    return bytes;
+  }
+
+  static std::string fromUtf16le(const std::vector<uint8_t>& b) {
+    std::u16string u;
+    for (size_t i = 0; i + 1 < b.size(); i += 2) u += static_cast<char16_t>(b[i] | b[i + 1] << 8);
+    while (!u.empty() && u.back() == 0) u.pop_back();
+    return utf16ToUtf8(u);
+  }
+
+  std::string_view rootName_;
+  std::vector<std::string_view> lines_;
+  size_t index_ = 0;
+};
+
+}  // namespace
+
+RegKey parseRegText(std::string_view text, std::string_view rootName) {
+  return Parser(text, rootName).parse();
+}
+
+std::string formatRegText(const RegKey& root, std::string_view rootName) {
+  std::string out(kHeader);
+  out += '\n';
+  appendKey(out, root, std::string(rootName), true);
+  return out;
+}
+
+}  // namespace pixolet

@@ -1,0 +1,276 @@
+#include "settings/ShellRegistration.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <initializer_list>
+#include <vector>
+
+#include "platform/desktop/DesktopExport.h"
+#include "platform/log/Log.h"
+#include "platform/paths/Paths.h"
+#include "platform/registry/Registry.h"
+#include "platform/text/TextUtil.h"
+#include "settings/FileKinds.h"
+#include "settings/RegStore.h"
+
+namespace pixolet {
+
+namespace {
+
+constexpr std::string_view kPrevShell = "PrevShell";
+constexpr std::string_view kPrevDesktop = "PrevDesktop";
+constexpr std::string_view kContextMenuKey = "*\\shellex\\ContextMenuHandlers\\Pixol";
+constexpr std::string_view kDirectoryVerb = "Directory\\Shell\\Pixol";
+constexpr std::string_view kDriveVerb = "Drive\\Shell\\Pixol";
+constexpr std::string_view kApplicationKey = "Applications\\Pixol.exe";
+// The lookups read through a buffer of this many characters; a longer value does not fit and
+// reads as empty, as a failed read does.
+constexpr size_t kMaxValueChars = 512;
+
+RegistryHive& classes() {
+  return registryRoot(HKey::ClassesRoot);
+}
+
+std::string exeText() {
+  return paths::executablePath().string();
+}
+
+// The folder with a trailing separator; "/" on this system where the stored texts had "\".
+std::string dirText() {
+  std::string dir = paths::executablePath().parent_path().string();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string cmdText() {
+  return exeText() + " \"%1\"";
+}
+
+std::string tamoIcon(int index) {
+  return dirText() + "TamoIco.dll," + std::to_string(index);
+}
+
+size_t charCount(std::string_view utf8) {
+  return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// %NAME% becomes the variable's value; an unknown name stays as written.
+std::string expandEnvironment(std::string_view s) {
+  std::string out;
+  while (!s.empty()) {
+    const size_t open = s.find('%');
+    if (open == std::string_view::npos) break;
+    const size_t close = s.find('%', open + 1);
+    if (close == std::string_view::npos) break;
+    out.append(s.substr(0, open));
+    const std::string name(s.substr(open + 1, close - open - 1));
+    const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+    if (value)
+      out += value;
+    else
+      out.append(s.substr(open, close - open + 1));
+    s.remove_prefix(close + 1);
+  }
+  out.append(s);
+  return out;
+}
+
+std::string readDefault(std::string_view key) {
+  RegValueText v = ReadRegValueText(HKey::ClassesRoot, std::string(key) + "\\");
+  if (v.type != REG_SZ && v.type != REG_EXPAND_SZ) return {};
+  if (charCount(v.text) > kMaxValueChars) return {};
+  return v.type == REG_EXPAND_SZ ? expandEnvironment(v.text) : v.text;
+}
+
+void setDefault(const std::string& key, std::string text) {
+  classes().writeValue(key, "", RegValue::sz(std::move(text)));
+}
+
+std::string typeName(std::string_view ext) {
+  return "Pixol" + std::string(ext);
+}
+
+int iconIndex(std::string_view ext) {
+  const std::string e = LowerExt(ext);
+  if (e == ".bmp") return 0;
+  if (e == ".jpg" || e == ".jpeg" || e == ".jpe" || e == ".jfif") return 1;
+  if (e == ".gif") return 2;
+  if (IsImageFile(e)) return 3;
+  if (IsAudioFile(e)) return 4;
+  if (IsVideoFile(e)) return 5;
+  return 0;
+}
+
+constexpr int kJobTypeIcon = 6;
+
+// Every extension the program opens, each once.
+std::vector<std::string> openableExtensions() {
+  std::vector<std::string> out;
+  for (std::string_view list :
+       {kImageExtList, kAudioExtList, kVideoExtList, kTextExtList, kIconContainerExtList}) {
+    while (!list.empty()) {
+      const size_t blank = list.find(' ');
+      const std::string_view e = list.substr(0, blank);
+      if (!e.empty() && std::find(out.begin(), out.end(), e) == out.end()) out.emplace_back(e);
+      if (blank == std::string_view::npos) break;
+      list.remove_prefix(blank + 1);
+    }
+  }
+  return out;
+}
+
+// The desktop defaults we replace are kept beside "PrevShell", by MIME type.
+desktop::TRememberedDefaults rememberedDefaults() {
+  desktop::TRememberedDefaults r;
+  r.recall = [](const std::string& mime) { return RegReadStr(kPrevDesktop, mime, ""); };
+  // Throws: a default we could not note down must not be replaced.
+  r.remember = [](const std::string& mime, const std::string& previous) {
+    WriteRegValueText(HKey::CurrentUser,
+                      std::string(kRegBase) + std::string(kPrevDesktop) + "\\" + mime, previous,
+                      REG_SZ);
+  };
+  r.forget = [](const std::string& mime) {
+    try {
+      registryRoot(HKey::CurrentUser)
+          .deleteValue(std::string(kRegBase) + std::string(kPrevDesktop), mime);
+    } catch (const std::exception& e) {
+      logLine("remembered default for " + mime + " not removed: " + e.what());
+    }
+  };
+  return r;
+}
+
+}  // namespace
+
+bool IsOwnAssociation(std::string_view ext) {
+  return equalsIgnoreCase(readDefault(ext), typeName(ext));
+}
+
+TAssociationVerbs AssociationVerbs(std::string_view ext) {
+  const std::string type = readDefault(ext);
+  if (type.empty()) return {};
+  TAssociationVerbs verbs;
+  verbs.open = classes().keyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociation(ext);
+  verbs.edit = classes().keyExists(type + "\\Shell\\Edit\\Command");
+  return verbs;
+}
+
+std::string DialogAssociationDescription(std::string_view ext) {
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  return "Pixolet " + asciiUpper(ext) + " Files";
+}
+
+void RegisterExtension(std::string_view ext, std::string_view description) {
+  if (IsOwnAssociation(ext)) return;
+  // Unlike other settings, a previous owner that cannot be noted down must stop the takeover.
+  WriteRegValueText(HKey::CurrentUser,
+                    std::string(kRegBase) + std::string(kPrevShell) + "\\" + std::string(ext),
+                    readDefault(ext), REG_SZ);
+  const std::string e(ext);
+  const std::string type = typeName(ext);
+  setDefault(e, type);
+  setDefault(type, std::string(description));
+  setDefault(type + "\\DefaultIcon", IsIconFile(ext) ? "%1" : tamoIcon(iconIndex(ext)));
+  setDefault(type + "\\Shell", "Open");
+  setDefault(type + "\\Shell\\Open", "Open with Pixolet");
+  setDefault(type + "\\Shell\\Open\\Command", cmdText());
+}
+
+void UnregisterExtension(std::string_view ext) {
+  const std::string previous = RegReadStr(kPrevShell, ext, "");
+  const std::string e(ext);
+  const std::string type = typeName(ext);
+  if (!previous.empty()) {
+    if (!classes().keyExists(e)) return;
+    setDefault(e, previous);
+    // The type we added is referenced by nothing now; removing it lets an uninstallation take
+    // away everything the installation added.
+    if (!equalsIgnoreCase(previous, type)) classes().deleteTree(type);
+  } else if (IsOwnAssociation(ext)) {
+    classes().deleteTree(e);
+    classes().deleteTree(type);
+  }
+}
+
+bool BrowseVerbsInstalled() {
+  return classes().keyExists(kDirectoryVerb);
+}
+
+void InstallBrowseVerbs() {
+  const std::string cmd = cmdText();
+  setDefault(std::string(kDirectoryVerb), "Browse with Pixolet");
+  setDefault(std::string(kDirectoryVerb) + "\\Command", cmd);
+  setDefault(std::string(kDriveVerb), "Browse with Pixolet");
+  setDefault(std::string(kDriveVerb) + "\\Command", cmd);
+  setDefault(std::string(kApplicationKey) + "\\Shell\\Open", "Pixolet");
+  setDefault(std::string(kApplicationKey) + "\\Shell\\Open\\Command", cmd);
+}
+
+void RemoveBrowseVerbs() {
+  for (std::string_view key : {kDirectoryVerb, kDriveVerb, kApplicationKey})
+    classes().deleteTree(key);
+}
+
+void InstallJobTypes() {
+  setDefault(".pxc", "Pixol.pxc");
+  setDefault("Pixol.pxc", "Pixolet Convertor");
+  setDefault("Pixol.pxc\\DefaultIcon", tamoIcon(kJobTypeIcon));
+  setDefault(".pxp", "Pixol.pxp");
+  setDefault("Pixol.pxp", "Pixolet Plugin");
+  setDefault("Pixol.pxp\\DefaultIcon", tamoIcon(kJobTypeIcon));
+}
+
+void RemoveJobTypes() {
+  for (std::string_view key : {".pxc", "Pixol.pxc", ".pxp", "Pixol.pxp"}) classes().deleteTree(key);
+}
+
+bool ContextMenuInstalled() {
+  return classes().keyExists(kContextMenuKey);
+}
+
+// The context-menu library registered itself on the other system; here the file managers'
+// action files are that registration. Like the library's, their success is not checked.
+void InstallContextMenu() {
+  desktop::installFileManagerActions(paths::executablePath());
+  classes().writeValue(kContextMenuKey, "Path", RegValue::sz(exeText()));
+}
+
+// Unregistering the library removed its handler key; we do the same.
+void RemoveContextMenu() {
+  desktop::removeFileManagerActions();
+  classes().deleteTree(kContextMenuKey);
+}
+
+void NotifyAssociationsChanged() {
+  desktop::TDesktopAssociations state;
+  state.executable = paths::executablePath();
+  state.openableExtensions = openableExtensions();
+  for (const std::string& ext : state.openableExtensions)
+    if (IsOwnAssociation(ext)) state.ownExtensions.push_back(ext);
+  state.browseWith = BrowseVerbsInstalled();
+  state.registered = !state.ownExtensions.empty() || state.browseWith ||
+                     classes().keyExists(kDriveVerb) || classes().keyExists(kApplicationKey);
+  desktop::exportAssociations(state, rememberedDefaults());
+}
+
+void InstallAll() {
+  InstallBrowseVerbs();
+  InstallJobTypes();
+  for (const DefaultAssociation& a : InstallAssociations())
+    if (GetFileKind(a.ext) != fkUnknown) RegisterExtension(a.ext, a.description);
+  NotifyAssociationsChanged();
+  InstallContextMenu();
+}
+
+void UninstallAll() {
+  RemoveBrowseVerbs();
+  RemoveJobTypes();
+  for (const std::string& ext : UninstallExtensions()) UnregisterExtension(ext);
+  NotifyAssociationsChanged();
+  RemoveContextMenu();
+}
+
+}  // namespace pixolet

@@ -1,0 +1,19 @@
+#pragma once
+// Every test runs in a fresh temporary home: PIXOLET_HOME, HOME and the XDG folders point into
+// a new empty folder that is removed after the test. Installed for every test program that
+// links test_support.
+
+#include <filesystem>
+#include <string>
+
+namespace pixolet::test {
+
+// The current test's temporary folder.
+std::filesystem::path home();
+
+// Writes a file below home() (creating folders) and returns its path.
+std::filesystem::path writeFile(const std::filesystem::path& relative, const std::string& text);
+
+std::string readFile(const std::filesystem::path& file);
+
+}  // namespace pixolet::test
