@@ -18,8 +18,7 @@ namespace {
 struct Field {
   std::string_view section;
   std::string_view name;
-  std::variant<std::string TConfig::*, int TConfig::*, bool TConfig::*, TIntArr TConfig::*>
-      member;
+  std::variant<std::string TConfig::*, int TConfig::*, bool TConfig::*, TIntArr TConfig::*> member;
 };
 
 // Colours are plain integers here: they are stored like any integer.
@@ -124,19 +123,18 @@ std::string FormatEffectSel(const TIntArr& list) {
 void LoadConfig(TConfig& config) {
   const TConfig defaults = TConfig::Defaults();
   for (const Field& f : kFields) {
-    std::visit(Overloaded{
-                   [&](std::string TConfig::*m) {
-                     config.*m = RegReadStr(f.section, f.name, defaults.*m);
-                   },
-                   [&](int TConfig::*m) { config.*m = RegReadInt(f.section, f.name, defaults.*m); },
-                   [&](bool TConfig::*m) {
-                     config.*m = RegReadBool(f.section, f.name, defaults.*m);
-                   },
-                   [&](TIntArr TConfig::*m) {
-                     config.*m = ParseEffectSel(RegReadStr(f.section, f.name, ""));
-                   },
-               },
-               f.member);
+    std::visit(
+        Overloaded{
+            [&](std::string TConfig::*m) {
+              config.*m = RegReadStr(f.section, f.name, defaults.*m);
+            },
+            [&](int TConfig::*m) { config.*m = RegReadInt(f.section, f.name, defaults.*m); },
+            [&](bool TConfig::*m) { config.*m = RegReadBool(f.section, f.name, defaults.*m); },
+            [&](TIntArr TConfig::*m) {
+              config.*m = ParseEffectSel(RegReadStr(f.section, f.name, ""));
+            },
+        },
+        f.member);
   }
   if (config.LastAction < 0) config.LastAction = 0;
 }

@@ -53,12 +53,24 @@ std::string LowerExt(std::string_view name) {
   return ext;
 }
 
-bool IsImageFile(std::string_view name) { return inList(name, kImageExtList); }
-bool IsIconContainerFile(std::string_view name) { return inList(name, kIconContainerExtList); }
-bool IsAudioFile(std::string_view name) { return inList(name, kAudioExtList); }
-bool IsVideoFile(std::string_view name) { return inList(name, kVideoExtList); }
-bool IsTextFile(std::string_view name) { return inList(name, kTextExtList); }
-bool IsIconFile(std::string_view name) { return inList(name, kIconFileExtList); }
+bool IsImageFile(std::string_view name) {
+  return inList(name, kImageExtList);
+}
+bool IsIconContainerFile(std::string_view name) {
+  return inList(name, kIconContainerExtList);
+}
+bool IsAudioFile(std::string_view name) {
+  return inList(name, kAudioExtList);
+}
+bool IsVideoFile(std::string_view name) {
+  return inList(name, kVideoExtList);
+}
+bool IsTextFile(std::string_view name) {
+  return inList(name, kTextExtList);
+}
+bool IsIconFile(std::string_view name) {
+  return inList(name, kIconFileExtList);
+}
 
 int GetFileKind(std::string_view name) {
   if (IsImageFile(name)) return fkImage;

@@ -61,6 +61,8 @@ void IniWriteBool(std::string_view section, std::string_view key, bool value) {
   IniWriteStr(section, key, value ? "1" : "0");
 }
 
-std::string IniFloatText(double value) { return formatFloatLocale(value); }
+std::string IniFloatText(double value) {
+  return formatFloatLocale(value);
+}
 
 }  // namespace pixolet

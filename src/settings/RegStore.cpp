@@ -177,9 +177,9 @@ bool RegSectionExists(std::string_view section) {
 }
 
 int GetWindowsFamily() {
-  std::string name =
-      ReadRegValueText(HKey::LocalMachine, "Software\\Microsoft\\Windows\\CurrentVersion\\ProductName")
-          .text;
+  std::string name = ReadRegValueText(HKey::LocalMachine,
+                                      "Software\\Microsoft\\Windows\\CurrentVersion\\ProductName")
+                         .text;
   if (name.empty())
     name = ReadRegValueText(HKey::LocalMachine,
                             "Software\\Microsoft\\Windows NT\\CurrentVersion\\ProductName")

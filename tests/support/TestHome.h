@@ -1,12 +1,16 @@
 #pragma once
 // Every test runs in a fresh temporary home: PIXOLET_HOME, HOME and the XDG folders point into
-// a new empty folder that is removed after the test. Installed for every test program that
-// links test_support.
+// a new empty folder that is removed after the test. GoogleTest programs that link
+// test_support get it for every test; Qt Test programs call makeFreshHome() in init() and
+// removeFreshHome() in cleanup().
 
 #include <filesystem>
 #include <string>
 
 namespace pixolet::test {
+
+void makeFreshHome();
+void removeFreshHome();
 
 // The current test's temporary folder.
 std::filesystem::path home();

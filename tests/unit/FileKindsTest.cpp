@@ -10,13 +10,27 @@ TEST(FileKinds, KindByExtension) {
     const char* name;
     int kind;
   } cases[] = {
-      {"photo.JPG", fkImage},        {"photo.jpg", fkImage},       {"photo.jpeg.txt", fkText},
-      {"noext", fkUnknown},          {"file.", fkUnknown},         {"C:\\pics.d\\file", fkUnknown},
-      {"/home/a.b/file", fkUnknown}, {"a.tif", fkImage},           {"a.tiff", fkImage},
-      {"a.jp", fkUnknown},           {"a.peg", fkUnknown},         {"a.tiffx", fkUnknown},
-      {"song.mp1", fkUnknown},       {"setup.exe", fkIconContainer}, {"icons.icl", fkIconContainer},
-      {"cursor.cur", fkImage},       {"track.XM", fkAudio},        {"clip.3gp", fkVideo},
-      {"info.NFO", fkText},          {"x.aiff", fkAudio},          {".bmp", fkImage},
+      {"photo.JPG", fkImage},
+      {"photo.jpg", fkImage},
+      {"photo.jpeg.txt", fkText},
+      {"noext", fkUnknown},
+      {"file.", fkUnknown},
+      {"C:\\pics.d\\file", fkUnknown},
+      {"/home/a.b/file", fkUnknown},
+      {"a.tif", fkImage},
+      {"a.tiff", fkImage},
+      {"a.jp", fkUnknown},
+      {"a.peg", fkUnknown},
+      {"a.tiffx", fkUnknown},
+      {"song.mp1", fkUnknown},
+      {"setup.exe", fkIconContainer},
+      {"icons.icl", fkIconContainer},
+      {"cursor.cur", fkImage},
+      {"track.XM", fkAudio},
+      {"clip.3gp", fkVideo},
+      {"info.NFO", fkText},
+      {"x.aiff", fkAudio},
+      {".bmp", fkImage},
       {"a.b c", fkUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(GetFileKind(c.name), c.kind) << c.name;
@@ -34,12 +48,17 @@ TEST(FileKinds, Descriptions) {
     const char* name;
     const char* text;
   } cases[] = {
-      {"song.mp1", "MP1 Audio Format"},  {"readme", "Unknown File"},
-      {"a.JPE", "JPEG Image"},           {"a.tif", "Tagged Image File Format Image"},
+      {"song.mp1", "MP1 Audio Format"},
+      {"readme", "Unknown File"},
+      {"a.JPE", "JPEG Image"},
+      {"a.tif", "Tagged Image File Format Image"},
       {"a.rgba", "SGI True Color Image with Alpha"},
-      {"a.rgb", "SGI True Color Image"}, {"a.pdf", "Portable Document Format"},
-      {"a.mpv2", "MPEG Video"},          {"a.diz", "Plain DOS-Text Format"},
-      {"a.xyz", "Unknown File"},         {"a.jp", "Unknown File"},
+      {"a.rgb", "SGI True Color Image"},
+      {"a.pdf", "Portable Document Format"},
+      {"a.mpv2", "MPEG Video"},
+      {"a.diz", "Plain DOS-Text Format"},
+      {"a.xyz", "Unknown File"},
+      {"a.jp", "Unknown File"},
       {"a.dcom", "DICOM (Digital Imaging and Communications in Medicine) Image"},
   };
   for (const auto& c : cases) EXPECT_EQ(GetFileTypeDescription(c.name), c.text) << c.name;

@@ -21,16 +21,18 @@ TEST(RegStore, WritersChooseTypesForNewValues) {
     const char* name;
     uint32_t type;
     std::string text;
-  } expected[] = {{"Int", REG_DWORD, "-16777211"}, {"Str", REG_SZ, "text"},
-                  {"BoolT", REG_SZ, "-1"},         {"BoolF", REG_SZ, "0"}};
+  } expected[] = {{"Int", REG_DWORD, "-16777211"},
+                  {"Str", REG_SZ, "text"},
+                  {"BoolT", REG_SZ, "-1"},
+                  {"BoolF", REG_SZ, "0"}};
   for (const auto& e : expected) {
     auto v = ReadRegValueText(HKey::CurrentUser, path("Main", e.name));
     EXPECT_EQ(v.type, e.type) << e.name;
     EXPECT_EQ(v.text, e.text) << e.name;
   }
-  EXPECT_DOUBLE_EQ(std::stod(ReadRegValueText(HKey::CurrentUser, path("Main", "Float"))
-                                 .text.replace(1, 1, ".")),
-                   0.5);
+  EXPECT_DOUBLE_EQ(
+      std::stod(ReadRegValueText(HKey::CurrentUser, path("Main", "Float")).text.replace(1, 1, ".")),
+      0.5);
   EXPECT_EQ(RegReadInt("Main", "Int", 0), -16777211);
   EXPECT_TRUE(RegReadBool("Main", "BoolT", false));
   EXPECT_FALSE(RegReadBool("Main", "BoolF", true));
@@ -93,10 +95,17 @@ TEST(RegStore, WindowsFamilyFromTheProductName) {
   const struct {
     const char* name;
     int family;
-  } cases[] = {{"Microsoft Windows XP", 7},     {"Windows 2000", 6}, {"Windows NT", 5},
-               {"Windows Millennium", 0},       {"Windows ME", 4},   {"Windows 98 SE", 3},
-               {"Windows 98", 2},               {"Windows 95", 1},   {"XP Home", 7},
-               {"Windows Vista Home Basic", 4}, {"", 5}};
+  } cases[] = {{"Microsoft Windows XP", 7},
+               {"Windows 2000", 6},
+               {"Windows NT", 5},
+               {"Windows Millennium", 0},
+               {"Windows ME", 4},
+               {"Windows 98 SE", 3},
+               {"Windows 98", 2},
+               {"Windows 95", 1},
+               {"XP Home", 7},
+               {"Windows Vista Home Basic", 4},
+               {"", 5}};
   for (const auto& c : cases) {
     // The 9x key is read first; an empty one falls through to the NT key (Linux's answer).
     registryRoot(HKey::LocalMachine)

@@ -35,10 +35,10 @@ TEST(RegText, RoundTripKeepsEveryValueAndKey) {
 TEST(RegText, WritesTheStandardForms) {
   const std::string text = formatRegText(sampleTree(), kRoot);
   EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
-  for (const char* line : {"[HKEY_CURRENT_USER\\Software\\Quillmark\\Pixolet\\Main]",
-                           "\"LastDir\"=\"C:\\\\Photos \\\"best\\\"\"",
-                           "\"ThumbWidth\"=dword:ff000005", "@=\"default\"", "\"Bin\"=hex:0a,1f",
-                           "[HKEY_CURRENT_USER\\Software\\Empty Key]"})
+  for (const char* line :
+       {"[HKEY_CURRENT_USER\\Software\\Quillmark\\Pixolet\\Main]",
+        "\"LastDir\"=\"C:\\\\Photos \\\"best\\\"\"", "\"ThumbWidth\"=dword:ff000005",
+        "@=\"default\"", "\"Bin\"=hex:0a,1f", "[HKEY_CURRENT_USER\\Software\\Empty Key]"})
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
   // A line break inside a text never splits a value across lines.
   EXPECT_NE(text.find("\"Multi\"=hex(1):"), std::string::npos);

@@ -7,8 +7,12 @@ namespace pixolet {
 namespace {
 
 TEST(TextUtil, Utf16RoundTripCarriesInvalidBytes) {
-  const std::string cases[] = {"", "plain", "caf\xC3\xA9", "\xF0\x9F\x93\xB7 photo",
-                               std::string("\xFF\x80\xC3", 3), "\xED\xA0\x80"};
+  const std::string cases[] = {"",
+                               "plain",
+                               "caf\xC3\xA9",
+                               "\xF0\x9F\x93\xB7 photo",
+                               std::string("\xFF\x80\xC3", 3),
+                               "\xED\xA0\x80"};
   for (const auto& s : cases) EXPECT_EQ(utf16ToUtf8(utf8ToUtf16(s)), s);
   EXPECT_EQ(utf8ToUtf16("\xC3\xA9"), u"\u00e9");
 }

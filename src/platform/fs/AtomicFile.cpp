@@ -45,7 +45,7 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
   const std::filesystem::path tmp = tmpl;
   try {
     // Keep the permissions of the file we replace (a fresh one stays 0600 from mkstemp).
-    struct stat st{};
+    struct stat st {};
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     writeAll(fd, bytes, tmp);
     if (::fsync(fd) != 0) throwErrno("cannot flush", tmp);

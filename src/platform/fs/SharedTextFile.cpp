@@ -10,7 +10,7 @@
 namespace pixolet {
 
 SharedTextFile::Stamp SharedTextFile::stampNow() const {
-  struct stat st{};
+  struct stat st {};
   Stamp s;
   if (::stat(file_.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR)

@@ -46,7 +46,7 @@ bool writeAll(int fd, const char* data, size_t size) {
 std::filesystem::path InstanceFolder() {
   const auto dir = paths::runtimeDir();
   ::mkdir(dir.c_str(), 0700);
-  struct stat st{};
+  struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
       (st.st_mode & 0077) != 0) {
     // A runtime folder of the desktop is 0700 and ours; anything else could let another user
@@ -108,8 +108,7 @@ bool SendToRunningInstance(const std::string& text) {
   return ok;
 }
 
-InstanceServer::InstanceServer(QObject* parent)
-    : QObject(parent), server_(new QLocalServer(this)) {
+InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   connect(server_, &QLocalServer::newConnection, this, &InstanceServer::acceptConnection);
 }
@@ -120,8 +119,7 @@ bool InstanceServer::listen() {
   const QString path = QString::fromStdString(socketPath().string());
   QLocalServer::removeServer(path);  // a stale socket of a process that died; we hold the lock
   if (!server_->listen(path)) {
-    logLine("cannot listen on " + path.toStdString() + ": " +
-            server_->errorString().toStdString());
+    logLine("cannot listen on " + path.toStdString() + ": " + server_->errorString().toStdString());
     return false;
   }
   return true;
@@ -149,8 +147,8 @@ void InstanceServer::readMessage(QLocalSocket* socket) {
   char header[4];
   socket->peek(header, 4);
   const qint64 size = static_cast<qint64>(static_cast<uint8_t>(header[0])) << 24 |
-                      static_cast<uint8_t>(header[1]) << 16 |
-                      static_cast<uint8_t>(header[2]) << 8 | static_cast<uint8_t>(header[3]);
+                      static_cast<uint8_t>(header[1]) << 16 | static_cast<uint8_t>(header[2]) << 8 |
+                      static_cast<uint8_t>(header[3]);
   if (size > kMaxMessage) {
     socket->abort();
     return;

@@ -21,7 +21,9 @@ fs::path xdgHome(const char* var, const char* fallbackBelowHome) {
   return homeDir() / fallbackBelowHome;
 }
 
-fs::path portableHome() { return fs::path(env("PIXOLET_HOME")); }
+fs::path portableHome() {
+  return fs::path(env("PIXOLET_HOME"));
+}
 
 }  // namespace
 
@@ -36,9 +38,13 @@ fs::path executablePath() {
   return ec ? fs::path() : p;
 }
 
-fs::path executableDir() { return executablePath().parent_path(); }
+fs::path executableDir() {
+  return executablePath().parent_path();
+}
 
-bool isPortable() { return !env("PIXOLET_HOME").empty(); }
+bool isPortable() {
+  return !env("PIXOLET_HOME").empty();
+}
 
 fs::path configDir() {
   return isPortable() ? portableHome() : xdgHome("XDG_CONFIG_HOME", ".config") / "pixolet";
@@ -61,9 +67,13 @@ fs::path runtimeDir() {
   return fs::temp_directory_path() / ("pixolet-" + std::to_string(::getuid()));
 }
 
-fs::path backgroundsDir() { return configDir() / "Backgrounds"; }
+fs::path backgroundsDir() {
+  return configDir() / "Backgrounds";
+}
 
-fs::path iniFile() { return configDir() / "Pixol.ini"; }
+fs::path iniFile() {
+  return configDir() / "Pixol.ini";
+}
 
 fs::path resource(const fs::path& relative) {
   const fs::path dir = executableDir();
@@ -75,9 +85,13 @@ fs::path resource(const fs::path& relative) {
   return candidates[0];
 }
 
-fs::path xdgDataHome() { return xdgHome("XDG_DATA_HOME", ".local/share"); }
+fs::path xdgDataHome() {
+  return xdgHome("XDG_DATA_HOME", ".local/share");
+}
 
-fs::path xdgConfigHome() { return xdgHome("XDG_CONFIG_HOME", ".config"); }
+fs::path xdgConfigHome() {
+  return xdgHome("XDG_CONFIG_HOME", ".config");
+}
 
 fs::path userPicturesDir() {
   auto expand = [](std::string v) {

@@ -101,7 +101,8 @@ void appendKey(std::string& out, const RegKey& key, const std::string& path, boo
     out += '[' + path + "]\n";
     for (const auto& [name, value] : key.values()) appendValue(out, name, value);
   }
-  for (const auto& child : key.children()) appendKey(out, *child, path + '\\' + child->name(), false);
+  for (const auto& child : key.children())
+    appendKey(out, *child, path + '\\' + child->name(), false);
 }
 
 // ---- reading ----
@@ -153,7 +154,8 @@ class Parser {
     line = line.substr(1, line.size() - 2);
     bool remove = !line.empty() && line.front() == '-';
     if (remove) line.remove_prefix(1);
-    if (line.size() < rootName_.size() || !equalsIgnoreCase(line.substr(0, rootName_.size()), rootName_))
+    if (line.size() < rootName_.size() ||
+        !equalsIgnoreCase(line.substr(0, rootName_.size()), rootName_))
       fail("key outside of " + std::string(rootName_));
     std::string_view rest = line.substr(rootName_.size());
     if (!rest.empty() && rest.front() != '\\') fail("key outside of " + std::string(rootName_));

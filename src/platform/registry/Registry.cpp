@@ -33,7 +33,7 @@ std::string systemProductName() {
       pretty = pretty.substr(1, pretty.size() - 2);
   }
   if (pretty.empty()) {
-    struct utsname u{};
+    struct utsname u {};
     pretty = ::uname(&u) == 0 ? u.sysname : "Linux";
   }
   return pretty + " (Linux, NT class)";

@@ -42,8 +42,8 @@ void RegistryHive::load(std::optional<std::string> text) {
     const auto aside = asideName(file_.path());
     std::error_code ec;
     std::filesystem::rename(file_.path(), aside, ec);
-    logLine("registry " + file_.path().string() + " cannot be read (" + e.what() +
-            "); kept as " + aside.string() + ", starting with defaults");
+    logLine("registry " + file_.path().string() + " cannot be read (" + e.what() + "); kept as " +
+            aside.string() + ", starting with defaults");
     file_.invalidate();
   }
 }
@@ -160,8 +160,7 @@ RegistryHive::Batch::Batch(RegistryHive& hive)
   if (outermost_) {
     try {
       paths::ensureDir(hive_.file_.path().parent_path());
-      hive_.batchLock_ =
-          std::make_unique<FileLock>(hive_.file_.path(), FileLock::Mode::Exclusive);
+      hive_.batchLock_ = std::make_unique<FileLock>(hive_.file_.path(), FileLock::Mode::Exclusive);
       hive_.file_.refresh([this](std::optional<std::string> t) { hive_.load(std::move(t)); });
     } catch (const std::system_error& e) {
       hive_.batchLock_.reset();

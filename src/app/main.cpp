@@ -1,0 +1,48 @@
+// pixolet: the program. Switches first, then the single-instance hand-over, then the window.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/FormMain.h"
+#include "platform/instance/SingleInstance.h"
+#include "platform/signals/TerminationSignals.h"
+#include "settings/Config.h"
+
+using namespace pixolet;
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (auto code = RunSwitches(args, std::cerr)) return *code;
+
+  const std::string path = PathArgument(args);
+  InstanceLock lock;
+  if (!lock.held()) {
+    // Another Pixolet runs: it takes the path (or comes back if minimised); this one ends.
+    SendToRunningInstance(path);
+    return 0;
+  }
+
+  std::string why;
+  if (!DisplayAvailable(&why)) {
+    std::cerr << "pixolet: cannot start: " << why
+              << ".\nStart Pixolet from a desktop session; pixolet-cli works without one.\n";
+    return 1;
+  }
+
+  TApplication app(argc, argv);
+
+  TFormMain form;
+  InstanceServer server;
+  if (lock.usable()) server.listen();
+  QObject::connect(&server, &InstanceServer::messageReceived, &form,
+                   &TFormMain::HandleInstanceMessage);
+  TerminationSignals terminations([&form](int) { form.Exit(); });
+  QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &TFormMain::SaveState);
+
+  form.RestorePlacementAndShow();
+  form.OpenPath(path.empty() ? Config.LastDir : path);
+  return app.exec();
+}

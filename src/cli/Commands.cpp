@@ -1,0 +1,29 @@
+#include "cli/Commands.h"
+
+#include "settings/FileKinds.h"
+
+namespace pixolet::cli {
+
+const std::vector<Command>& Commands() {
+  static const std::vector<Command> kCommands = {
+      {"kind", "kind NAME...     kind value and type description of each file name", RunKind},
+  };
+  return kCommands;
+}
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: pixolet-cli COMMAND [ARGS]\n";
+  for (const Command& c : Commands()) out << "  " << c.usage << '\n';
+}
+
+int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) {
+    err << "pixolet-cli kind: name a file\n";
+    return 2;
+  }
+  for (const auto& name : args)
+    out << GetFileKind(name) << '\t' << GetFileTypeDescription(name) << '\t' << name << '\n';
+  return 0;
+}
+
+}  // namespace pixolet::cli

@@ -1,0 +1,25 @@
+#pragma once
+// The commands of pixolet-cli, one line each in the table of Commands().
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixolet::cli {
+
+struct Command {
+  std::string_view name;
+  std::string_view usage;
+  std::function<int(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)>
+      run;
+};
+
+const std::vector<Command>& Commands();
+void PrintUsage(std::ostream& out);
+
+// kind NAME...: "<kind value>\t<type description>\t<name>" per name.
+int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace pixolet::cli
