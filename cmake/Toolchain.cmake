@@ -16,6 +16,12 @@ if(PIXOLET_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(PIXOLET_FUZZ)
+  # Instrument everything for coverage; the fuzz programs add libFuzzer's main themselves.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Qt's signal/slot code wants position-independent executables.
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 

@@ -27,7 +27,7 @@ std::vector<IniFile::Section> IniFile::parse(std::string_view text) {
     }
     size_t eq = line.find('=');
     if (line.front() == ';' || eq == std::string_view::npos || trim(line.substr(0, eq)).empty()) {
-      sections.back().lines.push_back({"", std::string(raw)});
+      sections.back().lines.push_back({"", std::string(line)});
       continue;
     }
     sections.back().lines.push_back(

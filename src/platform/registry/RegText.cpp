@@ -276,7 +276,7 @@ class Parser {
   static std::string fromUtf16le(const std::vector<uint8_t>& b) {
     std::u16string u;
     for (size_t i = 0; i + 1 < b.size(); i += 2) u += static_cast<char16_t>(b[i] | b[i + 1] << 8);
-    while (!u.empty() && u.back() == 0) u.pop_back();
+    if (!u.empty() && u.back() == 0) u.pop_back();  // the terminator; other NULs are data
     return utf16ToUtf8(u);
   }
 
