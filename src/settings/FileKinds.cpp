@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/text/TextUtil.h"
+
 namespace pixolet {
 
 const std::string_view kImageExtList =
@@ -27,18 +29,7 @@ bool inList(std::string_view name, std::string_view list) {
   return list.find(e + ' ') != std::string_view::npos;
 }
 
-// The blank-separated entries of a list, in order.
-std::vector<std::string_view> entries(std::string_view list) {
-  std::vector<std::string_view> out;
-  while (!list.empty()) {
-    size_t blank = list.find(' ');
-    std::string_view entry = list.substr(0, blank);
-    if (!entry.empty()) out.push_back(entry);
-    if (blank == std::string_view::npos) break;
-    list.remove_prefix(blank + 1);
-  }
-  return out;
-}
+std::vector<std::string_view> entries(std::string_view list) { return splitNonEmpty(list, ' '); }
 
 }  // namespace
 

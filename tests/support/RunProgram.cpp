@@ -5,17 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <thread>
 
 #include "support/TestHome.h"
 
 namespace pixolet::test {
 
-std::string binPath(const std::string& program) {
-  const char* dir = std::getenv("PIXOLET_BIN_DIR");
-  return std::string(dir ? dir : ".") + "/" + program;
-}
+std::string binPath(const std::string& program) { return PIXOLET_BIN_DIR "/" + program; }
 
 Started start(const std::string& program, const std::vector<std::string>& args,
               const std::map<std::string, std::optional<std::string>>& env) {

@@ -7,15 +7,7 @@
 namespace pixolet {
 
 std::vector<std::string_view> splitRegPath(std::string_view path) {
-  std::vector<std::string_view> parts;
-  while (!path.empty()) {
-    size_t cut = path.find('\\');
-    std::string_view part = path.substr(0, cut);
-    if (!part.empty()) parts.push_back(part);
-    if (cut == std::string_view::npos) break;
-    path.remove_prefix(cut + 1);
-  }
-  return parts;
+  return splitNonEmpty(path, '\\');
 }
 
 RegKey* RegKey::child(std::string_view name) const {

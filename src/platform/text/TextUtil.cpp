@@ -32,6 +32,17 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+std::vector<std::string_view> splitNonEmpty(std::string_view s, char delimiter) {
+  std::vector<std::string_view> parts;
+  while (!s.empty()) {
+    const size_t cut = s.find(delimiter);
+    if (cut != 0) parts.push_back(s.substr(0, cut));
+    if (cut == std::string_view::npos) break;
+    s.remove_prefix(cut + 1);
+  }
+  return parts;
+}
+
 std::string removeQuotes(std::string_view s) {
   std::string r;
   r.reserve(s.size());

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pixolet {
 
@@ -16,6 +17,9 @@ bool containsIgnoreCase(std::string_view haystack, std::string_view needle);
 
 // Trims blanks and control characters (<= ' ') at both ends, as the program's trim does.
 std::string_view trim(std::string_view s);
+
+// The parts between the delimiters, empty parts skipped: "a,b,,c," -> {"a", "b", "c"}.
+std::vector<std::string_view> splitNonEmpty(std::string_view s, char delimiter);
 
 // Removes every double quote.
 std::string removeQuotes(std::string_view s);
