@@ -29,7 +29,9 @@ bool inList(std::string_view name, std::string_view list) {
   return list.find(e + ' ') != std::string_view::npos;
 }
 
-std::vector<std::string_view> entries(std::string_view list) { return splitNonEmpty(list, ' '); }
+std::vector<std::string_view> entries(std::string_view list) {
+  return splitNonEmpty(list, ' ');
+}
 
 }  // namespace
 

@@ -111,13 +111,8 @@ std::vector<std::string> openableExtensions() {
   std::vector<std::string> out;
   for (std::string_view list :
        {kImageExtList, kAudioExtList, kVideoExtList, kTextExtList, kIconContainerExtList}) {
-    while (!list.empty()) {
-      const size_t blank = list.find(' ');
-      const std::string_view e = list.substr(0, blank);
-      if (!e.empty() && std::find(out.begin(), out.end(), e) == out.end()) out.emplace_back(e);
-      if (blank == std::string_view::npos) break;
-      list.remove_prefix(blank + 1);
-    }
+    for (std::string_view e : splitNonEmpty(list, ' '))
+      if (std::find(out.begin(), out.end(), e) == out.end()) out.emplace_back(e);
   }
   return out;
 }

@@ -15,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path hiveDir() { return test::home() / "pixolet"; }
+fs::path hiveDir() {
+  return test::home() / "pixolet";
+}
 
 RegKey hive(const char* root) {
   return parseRegText(test::readFile(hiveDir() / (std::string(root) + ".reg")), root);

@@ -11,7 +11,9 @@
 
 namespace pixolet::test {
 
-std::string binPath(const std::string& program) { return PIXOLET_BIN_DIR "/" + program; }
+std::string binPath(const std::string& program) {
+  return PIXOLET_BIN_DIR "/" + program;
+}
 
 Started start(const std::string& program, const std::vector<std::string>& args,
               const std::map<std::string, std::optional<std::string>>& env) {

@@ -84,6 +84,9 @@ TEST(DesktopExportText, MimeTypesOfExtensions) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(mimeTypesOf(c.ext), c.mimes) << c.ext;
+  // Associating icon libraries must not make Pixolet the default for every executable.
+  for (const char* ext : {".icl", ".exe", ".dll"}) EXPECT_TRUE(defaultMimeTypesOf(ext).empty());
+  EXPECT_EQ(defaultMimeTypesOf(".jpg"), std::vector<std::string_view>{"image/jpeg"});
 }
 
 TEST(DesktopExportText, MimeAppsEdits) {

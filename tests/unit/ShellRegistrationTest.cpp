@@ -214,6 +214,9 @@ TEST_F(ShellRegistration, AssociationVerbs) {
   setDefault("jpegfile\\Shell\\Edit\\Command", "editor \"%1\"");
   setDefault("pngfile\\Shell\\Edit\\Command", "editor \"%1\"");
   setDefault("txtfile", "Text");
+  // Own types, as RegisterExtension leaves them, one with an edit command added by the user.
+  for (const char* own : {"Pixol.bmp", "Pixol.gif"})
+    setDefault(std::string(own) + "\\Shell\\Open\\Command", cmd());
   setDefault("Pixol.gif\\Shell\\Edit\\Command", "editor \"%1\"");
   ::setenv("PIXOLET_TEST_TYPE", "jpegfile", 1);
 
@@ -237,8 +240,6 @@ TEST_F(ShellRegistration, AssociationVerbs) {
   };
   for (const auto& c : cases) {
     if (c.value) hkcr().writeValue(c.ext, "", *c.value);
-    if (c.ext == std::string(".bmp") || c.ext == std::string(".gif"))
-      setDefault(std::string("Pixol") + c.ext + "\\Shell\\Open\\Command", cmd());
     const TAssociationVerbs v = AssociationVerbs(c.ext);
     EXPECT_EQ(v.open, c.open) << c.ext;
     EXPECT_EQ(v.edit, c.edit) << c.ext;

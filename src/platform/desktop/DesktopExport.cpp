@@ -22,6 +22,9 @@ namespace {
 struct MimeRow {
   std::string_view extensions;  // blank-separated
   std::string_view mimes;       // blank-separated
+  // Icon libraries have no type of their own: taking over theirs would make Pixolet the
+  // default program for every Windows executable. Pixolet is only offered for them.
+  bool mayBeDefault = true;
 };
 
 // shared-mime-info names. Formats that no glob names but that content detection recognises
@@ -56,7 +59,7 @@ constexpr MimeRow kMimeTable[] = {
     {".jpc", "image/x-jp2-codestream"},
     {".pnm", "image/x-portable-anymap"},
     {".ras", "image/x-cmu-raster"},
-    {".icl .exe .dll", "application/x-ms-dos-executable"},
+    {".icl .exe .dll", "application/x-ms-dos-executable", false},
     {".wav", "audio/x-wav"},
     {".mid .midi", "audio/midi"},
     {".aif .aiff", "audio/x-aiff"},
@@ -80,17 +83,6 @@ constexpr MimeRow kMimeTable[] = {
     {".nfo", "text/x-nfo"},
     {".rtf", "application/rtf"},
 };
-
-std::vector<std::string_view> words(std::string_view list) {
-  std::vector<std::string_view> out;
-  while (!list.empty()) {
-    const size_t blank = list.find(' ');
-    if (blank != 0) out.push_back(list.substr(0, blank));
-    if (blank == std::string_view::npos) break;
-    list.remove_prefix(blank + 1);
-  }
-  return out;
-}
 
 fs::path applicationsDir() {
   return paths::xdgDataHome() / "applications";
@@ -383,13 +375,28 @@ void updateMimeAppsFile(const std::set<std::string>& ownMimes,
 
 }  // namespace
 
-std::vector<std::string_view> mimeTypesOf(std::string_view ext) {
+namespace {
+
+const MimeRow* mimeRowOf(std::string_view ext) {
   const std::string e = asciiLower(ext);
   for (const MimeRow& row : kMimeTable) {
-    const auto exts = words(row.extensions);
-    if (std::find(exts.begin(), exts.end(), e) != exts.end()) return words(row.mimes);
+    const auto exts = splitNonEmpty(row.extensions, ' ');
+    if (std::find(exts.begin(), exts.end(), e) != exts.end()) return &row;
   }
-  return {};
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string_view> mimeTypesOf(std::string_view ext) {
+  const MimeRow* row = mimeRowOf(ext);
+  return row ? splitNonEmpty(row->mimes, ' ') : std::vector<std::string_view>{};
+}
+
+std::vector<std::string_view> defaultMimeTypesOf(std::string_view ext) {
+  const MimeRow* row = mimeRowOf(ext);
+  return row && row->mayBeDefault ? splitNonEmpty(row->mimes, ' ')
+                                  : std::vector<std::string_view>{};
 }
 
 std::string desktopExecArg(std::string_view arg) {
@@ -438,7 +445,7 @@ void exportAssociations(const TDesktopAssociations& state, const TRememberedDefa
   guarded("mimeapps.list", [&] {
     std::set<std::string> own;
     for (const auto& ext : state.ownExtensions)
-      for (std::string_view m : mimeTypesOf(ext)) own.emplace(m);
+      for (std::string_view m : defaultMimeTypesOf(ext)) own.emplace(m);
     updateMimeAppsFile(own, remembered);
     return true;
   });

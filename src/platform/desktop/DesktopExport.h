@@ -29,6 +29,9 @@ inline constexpr std::string_view kBrowseDesktopId = "pixolet-browse.desktop";
 // The shared-mime-info names for a file extension (".jpg", any case): the type its glob gives,
 // or the one content detection gives a file of that format. Empty when the database knows none.
 std::vector<std::string_view> mimeTypesOf(std::string_view ext);
+// The types an own association of the extension makes Pixolet the default for: those of
+// mimeTypesOf, except for formats that share a type with unrelated files.
+std::vector<std::string_view> defaultMimeTypesOf(std::string_view ext);
 
 // Storage of the defaults we replaced, by MIME type. remember may throw; then mimeapps.list
 // stays as it was.
