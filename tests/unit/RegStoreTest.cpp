@@ -107,7 +107,7 @@ TEST(RegStore, WindowsFamilyFromTheProductName) {
                {"Windows Vista Home Basic", 4},
                {"", 5}};
   for (const auto& c : cases) {
-    // The 9x key is read first; an empty one falls through to the NT key (Linux's answer).
+    // The 9x key is read first; a stored empty one falls through to the NT key.
     registryRoot(HKey::LocalMachine)
         .writeValue("Software\\Microsoft\\Windows\\CurrentVersion", "ProductName",
                     RegValue::sz(c.name));

@@ -50,8 +50,9 @@ RegistryHive& registryRoot(HKey root) {
     slot = std::make_unique<RegistryHive>(dir / (std::string(rootName(root)) + ".reg"),
                                           rootName(root));
     if (root == HKey::LocalMachine)
-      slot->setVolatileValue("Software\\Microsoft\\Windows NT\\CurrentVersion", "ProductName",
-                             RegValue::sz(systemProductName()));
+      for (const char* key : {"Software\\Microsoft\\Windows\\CurrentVersion",
+                              "Software\\Microsoft\\Windows NT\\CurrentVersion"})
+        slot->setVolatileValue(key, "ProductName", RegValue::sz(systemProductName()));
   }
   return *slot;
 }
