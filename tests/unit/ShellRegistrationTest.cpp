@@ -338,6 +338,8 @@ TEST_F(ShellRegistration, InstallThenUninstallRestoresTheHive) {
 TEST_F(ShellRegistration, DesktopEntriesFollowTheHive) {
   const auto entry = appsDir() / "pixolet.desktop";
   const auto browse = appsDir() / "pixolet-browse.desktop";
+  const auto icon =
+      test::home() / "data" / "icons" / "hicolor" / "256x256" / "apps" / "pixolet.png";
   const struct {
     const char* step;
     void (*change)();
@@ -354,6 +356,7 @@ TEST_F(ShellRegistration, DesktopEntriesFollowTheHive) {
     NotifyAssociationsChanged();
     EXPECT_EQ(fs::exists(entry), s.entry) << s.step;
     EXPECT_EQ(fs::exists(browse), s.browse) << s.step;
+    EXPECT_EQ(fs::exists(icon), s.entry) << s.step;  // the menus find the entry's icon
   }
 
   RegisterExtension(".png", "PNG");

@@ -442,6 +442,22 @@ void exportAssociations(const TDesktopAssociations& state, const TRememberedDefa
     return state.browseWith ? writeFile(file, browseEntry(state.executable), fs::perms(0644))
                             : removeFile(file);
   });
+  changed |= guarded("icons", [&] {
+    // The entry names its icon by theme name; the user's hicolor theme is where menus find it.
+    bool iconsChanged = false;
+    for (int size : {32, 64, 256}) {
+      const std::string dims = std::to_string(size) + "x" + std::to_string(size);
+      const fs::path target =
+          paths::xdgDataHome() / "icons" / "hicolor" / dims / "apps" / "pixolet.png";
+      const fs::path source = paths::resource("icons/pixolet-" + std::to_string(size) + ".png");
+      std::error_code ec;
+      if (state.registered && fs::exists(source, ec))
+        iconsChanged |= writeFile(target, readWholeFile(source), fs::perms(0644));
+      else if (!state.registered)
+        iconsChanged |= removeFile(target);
+    }
+    return iconsChanged;
+  });
   guarded("mimeapps.list", [&] {
     std::set<std::string> own;
     for (const auto& ext : state.ownExtensions)
