@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev
+  libpng-dev libtiff-dev libspng-dev libjpeg-turbo-progs libtiff-tools
   gettext xvfb xauth
 )
 

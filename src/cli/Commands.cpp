@@ -7,6 +7,8 @@ namespace pixolet::cli {
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"kind", "kind NAME...     kind value and type description of each file name", RunKind},
+      {"info", "info FILE        properties of a picture file and its decoded size", RunInfo},
+      {"decode", "decode FILE OUT  the picture as OUT (.bmp or .ppm)", RunDecode},
   };
   return kCommands;
 }

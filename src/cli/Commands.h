@@ -21,5 +21,9 @@ void PrintUsage(std::ostream& out);
 
 // kind NAME...: "<kind value>\t<type description>\t<name>" per name.
 int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// info FILE: the properties record with its display texts, and the decoded size.
+int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// decode FILE OUT: the first image as .bmp or .ppm.
+int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace pixolet::cli

@@ -1,0 +1,30 @@
+#include "Graphs/CommonGraphic.h"
+
+namespace pixolet {
+
+bool TCommonGraphic::ReadProperties(TStream& stream, int /*imageIndex*/) {
+  properties_ = TImageProperties();
+  basePosition_ = stream.Position();
+  return false;
+}
+
+void TCommonGraphic::Assign(const TBitmap& source) {
+  if (auto* graphic = dynamic_cast<const TCommonGraphic*>(&source))
+    properties_ = graphic->properties_;
+  TBitmap::Assign(source);
+}
+
+void TCommonGraphic::LoadFromFile(const std::filesystem::path& file) {
+  TFileStream stream(file);
+  LoadFromStream(stream);
+}
+
+void TCommonGraphic::PrepareBitmap(int width, int height) {
+  if (width <= 0 || height <= 0 || static_cast<int64_t>(width) * height > kMaxBitmapPixels)
+    throw EOutOfResources("Out of system resources");
+  SetSize(0, 0);
+  SetPixelFormat(colorManager_.TargetPixelFormat());
+  SetSize(width, height);
+}
+
+}  // namespace pixolet

@@ -1,0 +1,77 @@
+#include "Graphs/GraphicRegistry.h"
+
+#include <functional>
+
+#include "platform/text/TextUtil.h"
+#include "settings/FileKinds.h"
+
+// Reader headers, one line each.
+#include "Graphs/FormatBMP.h"
+#include "Graphs/FormatICL.h"
+#include "Graphs/FormatICO.h"
+// @readers-bmp-icons-include
+#include "Graphs/FormatEPS.h"
+#include "Graphs/FormatJPG.h"
+#include "Graphs/FormatTIF.h"
+// @readers-tiff-jpeg-include
+#include "Graphs/FormatGIF.h"
+#include "Graphs/FormatPNG.h"
+// @readers-png-gif-include
+
+namespace pixolet {
+
+namespace {
+
+struct ReaderEntry {
+  std::string_view extensions;  // blank-separated
+  std::function<std::unique_ptr<TCommonGraphic>()> create;
+};
+
+template <typename Reader>
+std::unique_ptr<TCommonGraphic> make() {
+  return std::make_unique<Reader>();
+}
+
+// One line per format.
+const ReaderEntry kReaders[] = {
+    {".bmp .rle .dib", make<TBMPGraphic>},
+    {".ico .cur .ani", make<TICOGraphic>},
+    {".icl .exe .dll", make<TICLGraphic>},
+    // @readers-bmp-icons-table
+    {".jpg .jpe .jpeg .jfif", make<TJPEGGraphic>},
+    {".tif .tiff .fax", make<TTIFFGraphic>},
+    {".eps", make<TEPSGraphic>},
+    // @readers-tiff-jpeg-table
+    {".gif", make<TGIFGraphic>},
+    {".png", make<TPNGGraphic>},
+    // @readers-png-gif-table
+    {"", nullptr},
+};
+
+}  // namespace
+
+std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName) {
+  const std::string ext = LowerExt(fileName);
+  if (ext.empty()) return nullptr;
+  for (const ReaderEntry& r : kReaders) {
+    if (!r.create) continue;
+    for (std::string_view e : splitNonEmpty(r.extensions, ' ')) {
+      if (e == ext) {
+        auto reader = r.create();
+        reader->SetFileName(std::string(fileName));
+        return reader;
+      }
+    }
+  }
+  return nullptr;
+}
+
+std::vector<std::string_view> RegisteredReaderExtensions() {
+  std::vector<std::string_view> out;
+  for (const ReaderEntry& r : kReaders)
+    if (r.create)
+      for (std::string_view e : splitNonEmpty(r.extensions, ' ')) out.push_back(e);
+  return out;
+}
+
+}  // namespace pixolet
