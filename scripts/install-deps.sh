@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache pkg-config clang-format clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev
-  libpng-dev libtiff-dev libspng-dev libjpeg-turbo-progs libtiff-tools
+  libpng-dev libtiff-dev libspng-dev libjpeg-turbo-progs libtiff-tools nsis-common
   gettext xvfb xauth
 )
 

@@ -12,5 +12,19 @@ bash scripts/build.sh build-asan -DPIXOLET_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
    ctest --output-on-failure -j "$jobs" --timeout 600)
 
+# Every fuzz target runs briefly on its seeds (libFuzzer, clang, ASan+UBSan).
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPIXOLET_FUZZ=ON -DPIXOLET_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C build-fuzz $(ninja -C build-fuzz -t targets all | grep -o '^fuzz_[A-Za-z0-9]*' | sort -u)
+for fuzzer in build-fuzz/bin/fuzz_*; do
+  name=${fuzzer##*/fuzz_}
+  corpus=$(mktemp -d)
+  cp -r tests/fuzz/seeds/"$name"/. "$corpus"/ 2>/dev/null || true
+  echo "fuzzing $name"
+  "$fuzzer" "$corpus" -max_total_time="${FUZZ_SECONDS:-15}" -max_len=65536 -rss_limit_mb=2048 \
+    -artifact_prefix=build-fuzz/crash-"$name"- -print_final_stats=0 2>&1 | tail -n 2
+  rm -rf "$corpus"
+done
+
 # The formatting of every source file follows .clang-format.
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

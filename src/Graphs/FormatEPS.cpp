@@ -12,8 +12,7 @@ constexpr size_t kHeaderSize = 30;
 }  // namespace
 
 std::span<const uint8_t> TEPSGraphic::TIFFSection(std::span<const uint8_t> file) {
-  if (file.size() < kHeaderSize || !std::equal(kSignature, kSignature + 4, file.begin()))
-    return {};
+  if (file.size() < kHeaderSize || !std::equal(kSignature, kSignature + 4, file.begin())) return {};
   ByteReader r(file, [] { ThrowInvalid(kEPS); });
   r.Skip(20);  // signature, PostScript and metafile sections
   const uint32_t offset = r.U32LE(), length = r.U32LE();

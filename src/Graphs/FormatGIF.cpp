@@ -153,7 +153,7 @@ void TGIFGraphic::LoadFromStream(TStream& stream) {
   ByteReader r(bytes.span, [] { Invalid(); });
   const GifImage g = ParseHeader(r);
   const uint8_t codeSize = r.U8();
-  if (codeSize < 1 || codeSize > 8) Invalid();
+  if (codeSize < 2 || codeSize > 8) Invalid();
   const std::vector<uint8_t> data = GatherSubBlocks(r);
 
   TColorManager& cm = colorManager_;

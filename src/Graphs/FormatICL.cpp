@@ -40,7 +40,8 @@ void TICLGraphic::LoadFromStream(TStream& stream) {
   SetSize(0, 0);
   SetPixelFormat(TPixelFormat::pf24bit);
   SetSize(properties_.Width, properties_.Height);
-  for (int y = 0; y < Height(); ++y) std::memset(ScanLine(y), 255, static_cast<size_t>(BytesPerLine()));
+  for (int y = 0; y < Height(); ++y)
+    std::memset(ScanLine(y), 255, static_cast<size_t>(BytesPerLine()));
   for (size_t i = 0; i < groups.size(); ++i) {
     TBitmap icon;
     if (!DecodeIconGroup(groups[i], icon)) continue;  // only PNG images and no PNG reader

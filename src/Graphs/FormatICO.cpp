@@ -11,7 +11,9 @@ namespace {
 
 // Vista icons hold PNG files; the PNG reader lives beside us in the registry, so icons decode
 // them once it is there and pass them over until then.
-std::unique_ptr<TCommonGraphic> pngReader() { return CreateReaderForFile("icon.png"); }
+std::unique_ptr<TCommonGraphic> pngReader() {
+  return CreateReaderForFile("icon.png");
+}
 
 void prepare32(TBitmap& icon, int width, int height) {
   icon.SetSize(0, 0);
@@ -97,9 +99,9 @@ void DrawIcon(const TBitmap& icon, TBitmap& target, int x, int y) {
       auto mix = [a](uint8_t fg, uint8_t bg) {
         return static_cast<uint8_t>((fg * a + bg * (255 - a) + 127) / 255);
       };
-      target.SetPixelColor(x + u, y + v,
-                           {mix(c.rgbBlue, t.rgbBlue), mix(c.rgbGreen, t.rgbGreen),
-                            mix(c.rgbRed, t.rgbRed), 255});
+      target.SetPixelColor(
+          x + u, y + v,
+          {mix(c.rgbBlue, t.rgbBlue), mix(c.rgbGreen, t.rgbGreen), mix(c.rgbRed, t.rgbRed), 255});
     }
   }
 }
@@ -127,7 +129,8 @@ void TICOGraphic::LoadFromStream(TStream& stream) {
   SetSize(0, 0);
   SetPixelFormat(TPixelFormat::pf24bit);
   SetSize(icon.Width(), icon.Height());
-  for (int y = 0; y < Height(); ++y) std::memset(ScanLine(y), 255, static_cast<size_t>(BytesPerLine()));
+  for (int y = 0; y < Height(); ++y)
+    std::memset(ScanLine(y), 255, static_cast<size_t>(BytesPerLine()));
   DrawIcon(icon, *this, 0, 0);
   setIndexedProperties(properties_, Width(), Height());
   stream.SetPosition(stream.Size());

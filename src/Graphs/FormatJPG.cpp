@@ -31,10 +31,15 @@ void errorExit(j_common_ptr info) {
 }
 
 // A stream that ends early makes libjpeg warn and invent an end marker; the picture would be
-// half gray, so that warning is an error here. Other warnings (stray bytes) are tolerated.
+// partly gray, so that warning is an error here, except in the last row of blocks of a
+// sequential picture, where it only means that the end marker is missing (the decoder reads a
+// few bits ahead). Other warnings (stray bytes) are tolerated.
 void emitMessage(j_common_ptr info, int level) {
   if (level >= 0) return;
-  if (info->err->msg_code == JWRN_JPEG_EOF) errorExit(info);
+  if (info->err->msg_code == JWRN_JPEG_EOF && info->is_decompressor) {
+    const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+    if (d->progressive_mode || d->input_iMCU_row + 1 < d->total_iMCU_rows) errorExit(info);
+  }
   ++info->err->num_warnings;
 }
 

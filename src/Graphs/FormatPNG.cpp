@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#define PNG_SSE2 1
+#include <emmintrin.h>
+#endif
 
 #include "Graphs/Decoders/LZ77Decoder.h"
 #include "platform/graphics/ByteReader.h"
@@ -142,7 +148,9 @@ Chunk ReadChunk(ByteReader& r) {
   }
   c.critical = !(type[0] & 0x20);
   c.data = r.Bytes(length);
-  const uLong crc = crc32(crc32(0, type.data(), 4), c.data.data(), static_cast<uInt>(length));
+  uLong crc = crc32(0, type.data(), 4);
+  // (crc32 with a null buffer would return the initial value)
+  if (length != 0) crc = crc32(crc, c.data.data(), static_cast<uInt>(length));
   c.crcOk = crc == r.U32BE();
   return c;
 }
@@ -269,6 +277,71 @@ inline uint8_t Paeth(int a, int b, int c) {
   return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
+#if PNG_SSE2
+// Average and Paeth for pixels of 3 to 8 bytes, one pixel per step in 16-bit lanes: the
+// prediction depends on the pixel just restored, so the gain is across the channels.
+template <unsigned B>
+inline __m128i LoadPixel(const uint8_t* p) {
+  if constexpr (B == 8) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                             _mm_setzero_si128());
+  } else {
+    // Assembled in a register: a short memcpy into memory would stall on store forwarding.
+    uint64_t v;
+    if constexpr (B == 3) {
+      v = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
+    } else {
+      uint32_t w;
+      std::memcpy(&w, p, 4);
+      v = w;
+      if constexpr (B == 6) v |= static_cast<uint64_t>(p[4] | p[5] << 8) << 32;
+    }
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(v)), _mm_setzero_si128());
+  }
+}
+template <unsigned B>
+inline void StorePixel(uint8_t* p, __m128i v) {
+  const auto w = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
+  std::memcpy(p, &w, B);
+}
+inline __m128i Abs16(__m128i v) {
+  return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
+}
+inline __m128i Blend(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+template <unsigned B>
+void AverageRowSSE2(uint8_t* cur, const uint8_t* prev, size_t n) {
+  const __m128i low = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128();
+  for (size_t i = 0; i + B <= n; i += B) {
+    const __m128i b = LoadPixel<B>(prev + i);
+    const __m128i pred = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+    a = _mm_and_si128(_mm_add_epi16(LoadPixel<B>(cur + i), pred), low);
+    StorePixel<B>(cur + i, a);
+  }
+}
+
+template <unsigned B>
+void PaethRowSSE2(uint8_t* cur, const uint8_t* prev, size_t n) {
+  const __m128i low = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+  for (size_t i = 0; i + B <= n; i += B) {
+    const __m128i b = LoadPixel<B>(prev + i);
+    const __m128i da = _mm_sub_epi16(b, c), db = _mm_sub_epi16(a, c);
+    const __m128i pa = Abs16(da), pb = Abs16(db), pc = Abs16(_mm_add_epi16(da, db));
+    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    // a when pa is smallest, else b when pb is, else c: the PNG order for ties.
+    const __m128i pred =
+        Blend(_mm_cmpeq_epi16(pa, smallest), a, Blend(_mm_cmpeq_epi16(pb, smallest), b, c));
+    a = _mm_and_si128(_mm_add_epi16(LoadPixel<B>(cur + i), pred), low);
+    StorePixel<B>(cur + i, a);
+    c = b;
+  }
+}
+#endif
+
 template <unsigned B>
 void UnfilterRow(uint8_t type, uint8_t* cur, const uint8_t* prev, size_t n) {
   switch (type) {
@@ -281,12 +354,18 @@ void UnfilterRow(uint8_t type, uint8_t* cur, const uint8_t* prev, size_t n) {
       for (size_t i = 0; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
       return;
     case 3:
+#if PNG_SSE2
+      if constexpr (B >= 3) return AverageRowSSE2<B>(cur, prev, n);
+#endif
       for (size_t i = 0; i < B && i < n; ++i)
         cur[i] = static_cast<uint8_t>(cur[i] + (prev[i] >> 1));
       for (size_t i = B; i < n; ++i)
         cur[i] = static_cast<uint8_t>(cur[i] + ((cur[i - B] + prev[i]) >> 1));
       return;
     case 4:
+#if PNG_SSE2
+      if constexpr (B >= 3) return PaethRowSSE2<B>(cur, prev, n);
+#endif
       for (size_t i = 0; i < B && i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
       for (size_t i = B; i < n; ++i)
         cur[i] = static_cast<uint8_t>(cur[i] + Paeth(cur[i - B], prev[i], prev[i - B]));
@@ -314,15 +393,31 @@ void Unfilter(uint8_t type, uint8_t* cur, const uint8_t* prev, size_t n, unsigne
   }
 }
 
+template <unsigned B>
+void ScatterBytes(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t x0, uint32_t dx) {
+  uint8_t* d = dst + static_cast<size_t>(x0) * B;
+  for (uint32_t i = 0; i < count; ++i, src += B, d += static_cast<size_t>(dx) * B)
+    std::memcpy(d, src, B);
+}
+
 // Places the count pixels of an interlace pass row at x0, x0 + dx, ... of a full row.
 void Scatter(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t x0, uint32_t dx,
              unsigned bpp) {
   if (bpp >= 8) {
-    const unsigned b = bpp / 8;
-    for (uint32_t i = 0; i < count; ++i)
-      std::memcpy(dst + (static_cast<size_t>(x0) + static_cast<size_t>(i) * dx) * b,
-                  src + static_cast<size_t>(i) * b, b);
-    return;
+    switch (bpp / 8) {
+      case 1:
+        return ScatterBytes<1>(src, dst, count, x0, dx);
+      case 2:
+        return ScatterBytes<2>(src, dst, count, x0, dx);
+      case 3:
+        return ScatterBytes<3>(src, dst, count, x0, dx);
+      case 4:
+        return ScatterBytes<4>(src, dst, count, x0, dx);
+      case 6:
+        return ScatterBytes<6>(src, dst, count, x0, dx);
+      default:
+        return ScatterBytes<8>(src, dst, count, x0, dx);
+    }
   }
   const unsigned mask = (1u << bpp) - 1;
   for (uint32_t i = 0; i < count; ++i) {
@@ -371,7 +466,7 @@ class RowConverter {
     cm.SetTargetFromSource();
     BuildGammaTable(gamma ? h.gamma : 1.0f, gamma);
     kind_ = SelectKind();
-    if (kind_ != kManager && kind_ != kRGB8) {
+    if (kind_ != kManager && kind_ != kRGB8 && kind_ != kRGB16) {
       cm.SetTargetBitsPerSample(8);
       cm.SetTargetSamplesPerPixel(4);
       cm.SetTargetColorScheme(csBGRA);
@@ -452,6 +547,11 @@ class RowConverter {
           d[3] = key ? 0 : 255;
         }
         return;
+      case kRGB16:
+        for (uint32_t x = 0; x < width; ++x, s += 6, d += 3) {
+          d[0] = gamma_[Scale16(s + 4)], d[1] = gamma_[Scale16(s + 2)], d[2] = gamma_[Scale16(s)];
+        }
+        return;
       case kRGBA16:
         for (uint32_t x = 0; x < width; ++x, s += 8, d += 4) {
           d[0] = gamma_[Scale16(s + 4)], d[1] = gamma_[Scale16(s + 2)], d[2] = gamma_[Scale16(s)];
@@ -466,6 +566,7 @@ class RowConverter {
     kManager,
     kRGB8,
     kRGBA8,
+    kRGB16,
     kRGBA16,
     kLookup,
     kGrayKey16,
@@ -485,7 +586,7 @@ class RowConverter {
       case kGrayAlpha:
         return wide ? kGrayAlpha16 : kGrayAlpha8;
       case kRGB:
-        return h_.hasTrns ? (wide ? kRGBKey16 : kRGBKey8) : (wide ? kManager : kRGB8);
+        return h_.hasTrns ? (wide ? kRGBKey16 : kRGBKey8) : (wide ? kRGB16 : kRGB8);
       default:
         return wide ? kRGBA16 : kRGBA8;
     }
@@ -620,7 +721,10 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
       std::swap(cur, prev);
     }
   } else {
-    std::vector<uint8_t> image(rowBytes * h.height);
+    // Every pixel belongs to one pass, so whole-byte pixels need no clearing first.
+    const size_t imageBytes = rowBytes * h.height;
+    auto image = bpp >= 8 ? std::make_unique_for_overwrite<uint8_t[]>(imageBytes)
+                          : std::make_unique<uint8_t[]>(imageBytes);
     for (const Pass& p : kAdam7) {
       const uint32_t w = PassSize(h.width, p.x0, p.dx), rows = PassSize(h.height, p.y0, p.dy);
       if (w == 0 || rows == 0) continue;
@@ -631,12 +735,12 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
         idat.Fill({cur, passBytes + 1});
         Unfilter(cur[0], cur + 1, prev + 1, passBytes, filterBytes);
         const size_t y = p.y0 + static_cast<size_t>(row) * p.dy;
-        Scatter(cur + 1, image.data() + y * rowBytes, w, p.x0, p.dx, bpp);
+        Scatter(cur + 1, image.get() + y * rowBytes, w, p.x0, p.dx, bpp);
         std::swap(cur, prev);
       }
     }
     for (uint32_t y = 0; y < h.height; ++y)
-      converter.Convert(image.data() + y * rowBytes, ScanLine(static_cast<int>(y)), h.width);
+      converter.Convert(image.get() + y * rowBytes, ScanLine(static_cast<int>(y)), h.width);
   }
   background_ = h.background;
   stream.SetPosition(start + static_cast<int64_t>(h.end));

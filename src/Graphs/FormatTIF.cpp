@@ -54,11 +54,26 @@ enum : uint16_t {
 
 uint8_t compressionCode(uint32_t tag) {
   static constexpr std::pair<uint32_t, uint8_t> kMap[] = {
-      {1, ctNone},        {2, ctFaxRLE},      {3, ctFax3},        {4, ctFax4},
-      {5, ctLZW},         {6, ctOJPEG},       {7, ctJPEG},        {8, ctLZ77},
-      {32946, ctLZ77},    {32766, ctNext},    {32771, ctFaxRLEW}, {32773, ctPackedBits},
-      {32809, ctThunderscan}, {32895, ctIT8CTPAD}, {32896, ctIT8LW}, {32897, ctIT8MP},
-      {32898, ctIT8BL},   {32908, ctPixarFilm}, {32909, ctPixarLog}, {32947, ctDCS},
+      {1, ctNone},
+      {2, ctFaxRLE},
+      {3, ctFax3},
+      {4, ctFax4},
+      {5, ctLZW},
+      {6, ctOJPEG},
+      {7, ctJPEG},
+      {8, ctLZ77},
+      {32946, ctLZ77},
+      {32766, ctNext},
+      {32771, ctFaxRLEW},
+      {32773, ctPackedBits},
+      {32809, ctThunderscan},
+      {32895, ctIT8CTPAD},
+      {32896, ctIT8LW},
+      {32897, ctIT8MP},
+      {32898, ctIT8BL},
+      {32908, ctPixarFilm},
+      {32909, ctPixarLog},
+      {32947, ctDCS},
       {34661, ctJBIG},
   };
   for (const auto& [tiff, code] : kMap)
@@ -214,9 +229,24 @@ void writeU16(uint8_t* p, uint16_t v, bool be) {
   p[be ? 1 : 0] = static_cast<uint8_t>(v);
 }
 
+// The samples per pixel the colour manager reads for a scheme.
+unsigned samplesOf(uint8_t scheme) {
+  switch (scheme) {
+    case csIndexed:
+    case csG:
+      return 1;
+    case csGA:
+      return 2;
+    case csRGBA:
+    case csCMYK:
+      return 4;
+    default:
+      return 3;
+  }
+}
+
 // Undoes horizontal differencing (predictor 2) on one row of 8- or 16-bit samples.
-void undoPredictor(uint8_t* row, size_t samples, unsigned samplesPerPixel, unsigned bits,
-                   bool be) {
+void undoPredictor(uint8_t* row, size_t samples, unsigned samplesPerPixel, unsigned bits, bool be) {
   if (bits == 8) {
     for (size_t i = samplesPerPixel; i < samples; ++i)
       row[i] = static_cast<uint8_t>(row[i] + row[i - samplesPerPixel]);
@@ -239,6 +269,15 @@ const std::array<uint8_t, 256> kReverseBits = [] {
   }
   return t;
 }();
+
+// The bitmap keeps straight alpha; associated (premultiplied) colours are divided back.
+void unpremultiply(uint8_t* bgra, size_t count) {
+  for (size_t x = 0; x < count; ++x, bgra += 4) {
+    const unsigned a = bgra[3];
+    if (a == 0 || a == 255) continue;
+    for (int i = 0; i < 3; ++i) bgra[i] = static_cast<uint8_t>(std::min(255u, bgra[i] * 255u / a));
+  }
+}
 
 size_t ceilDiv(size_t a, size_t b) {
   return (a + b - 1) / b;
@@ -272,9 +311,8 @@ bool TTIFFGraphic::ReadTIFFProperties(std::span<const uint8_t> tiff) {
   if (bits < 1 || bits > 16 || samples < 1 || samples > 4) return false;
 
   d.compression = static_cast<uint16_t>(dir.Get(259, kNone));
-  d.photometric = static_cast<uint16_t>(
-      dir.Get(262, isCCITT(d.compression) || d.compression == kCCITTFax4 ? kWhiteIsZero
-                                                                          : kBlackIsZero));
+  d.photometric = static_cast<uint16_t>(dir.Get(
+      262, isCCITT(d.compression) || d.compression == kCCITTFax4 ? kWhiteIsZero : kBlackIsZero));
   d.fillOrder = static_cast<uint16_t>(dir.Get(266, 1));
   d.t4Options = dir.Get(292, 0);
   d.planar = static_cast<uint16_t>(dir.Get(284, 1));
@@ -290,6 +328,7 @@ bool TTIFFGraphic::ReadTIFFProperties(std::span<const uint8_t> tiff) {
   }
   for (size_t i = 0; i < 3; ++i) d.coefficients[i] = dir.Rational(529, i, d.coefficients[i]);
   const bool extra = dir.Find(338) != nullptr;
+  d.associatedAlpha = extra && dir.Get(338, 0) == 1;
 
   p.Version = 42;
   if (be) p.Options |= ioBigEndian;
@@ -369,7 +408,8 @@ void TTIFFGraphic::SetUpColors() {
     if (scheme == csYCbCr || scheme == csRGB) scheme = csRGB;
     if (scheme != csG && scheme != csRGB && scheme != csCMYK) ThrowUnsupported(kTIFF);
   } else {
-    if (bits == 16 && (p.Options & ioBigEndian)) options |= coNeedByteSwap;
+    // Motorola order: 16-bit samples and the 16-bit colour map components are big-endian.
+    if (p.Options & ioBigEndian) options |= coNeedByteSwap;
     if (d.photometric == kICCLab) options |= coLabByteRange;
     if (scheme == csYCbCr) {
       if (bits != 8 || samples != 3) ThrowUnsupported(kTIFF);
@@ -377,7 +417,8 @@ void TTIFFGraphic::SetUpColors() {
     }
     if (scheme == csIndexed && bits > 8) ThrowUnsupported(kTIFF);
   }
-  if (scheme == csUnknown || scheme == csCMY) ThrowUnsupported(kTIFF);
+  if (scheme == csUnknown || scheme == csCMY || samples != samplesOf(scheme))
+    ThrowUnsupported(kTIFF);
   colors.SetSourceBitsPerSample(bits);
   colors.SetSourceSamplesPerPixel(samples);
   colors.SetSourceColorScheme(scheme);
@@ -475,8 +516,8 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   const size_t stripsPerPlane = ceilDiv(height, rowsPerStrip);
 
   // Subsampled YCbCr comes in blocks of h x v luma samples followed by one Cb and one Cr.
-  const bool subsampled = p.ColorScheme == csYCbCr && !planar &&
-                          (d.subsampling[0] != 1 || d.subsampling[1] != 1);
+  const bool subsampled =
+      p.ColorScheme == csYCbCr && !planar && (d.subsampling[0] != 1 || d.subsampling[1] != 1);
   size_t subH = 1, subV = 1, unitRowBytes = rowBytes, unitRowsPerStrip = rowsPerStrip;
   if (subsampled) {
     subH = d.subsampling[0];
@@ -485,7 +526,8 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
       ThrowInvalid(kTIFF);
     unitRowBytes = ceilDiv(width, subH) * (subH * subV + 2);
     unitRowsPerStrip = ceilDiv(rowsPerStrip, subV);
-  } else if (p.ColorScheme == csYCbCr && planar && (d.subsampling[0] != 1 || d.subsampling[1] != 1)) {
+  } else if (p.ColorScheme == csYCbCr && planar &&
+             (d.subsampling[0] != 1 || d.subsampling[1] != 1)) {
     ThrowUnsupported(kTIFF);
   }
   const size_t stripBytes = unitRowsPerStrip * unitRowBytes;
@@ -495,6 +537,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   std::vector<const uint8_t*> rowPlanes(planes);
   TColorManager& colors = ColorManager();
   const bool be = p.Options & ioBigEndian;
+  const bool unmultiply = d.associatedAlpha && PixelFormat() == TPixelFormat::pf32bit;
 
   for (size_t s = 0; s < stripsPerPlane; ++s) {
     const size_t y0 = s * rowsPerStrip;
@@ -525,6 +568,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
           rowPlanes[plane] = buffers[plane].data() + r * rowBytes;
       }
       colors.ConvertRow(rowPlanes, target, static_cast<unsigned>(width));
+      if (unmultiply) unpremultiply(target, width);
     }
   }
 }
@@ -557,8 +601,8 @@ void TTIFFGraphic::DecodeJPEGStrips(std::span<const uint8_t> tiff) {
     jpeg.Start();
     if (info.output_width != width || info.output_components != static_cast<int>(components))
       ThrowInvalid(kTIFF);
-    const size_t rows_ = std::min<size_t>({rowsPerStrip, height - s * rowsPerStrip,
-                                           info.output_height});
+    const size_t rows_ =
+        std::min<size_t>({rowsPerStrip, height - s * rowsPerStrip, info.output_height});
     for (size_t r = 0; r < rows_; ++r) {
       jpeg.ReadRows(rows, 1);
       ColorManager().ConvertRow(planes, ScanLine(static_cast<int>(s * rowsPerStrip + r)), width);

@@ -29,6 +29,7 @@ class TTIFFGraphic : public TCommonGraphic {
     uint16_t planar = 1;
     uint16_t predictor = 1;
     uint32_t rowsPerStrip = 0;
+    bool associatedAlpha = false;  // extra sample 1: colours premultiplied by alpha
     uint8_t subsampling[2] = {2, 2};
     float coefficients[3] = {0.299f, 0.587f, 0.114f};
     std::vector<uint64_t> stripOffsets;

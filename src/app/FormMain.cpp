@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "browse/ShellTreeView.h"
+#include "platform/log/Log.h"
 #include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
@@ -43,6 +46,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   auto* center = new QWidget(this);
   center->setObjectName("PanelCenter");
   setCentralWidget(center);
+  CreateFolderTree();
 
   CreateMenus();
   CreateTrayIcon();
@@ -59,6 +63,27 @@ void TFormMain::CreateStatusBar() {
   statusBar()->setObjectName("StatusBar1");
   statusBar()->addWidget(statusPanel0_);
   statusBar()->addWidget(statusPanel1_, 1);
+}
+
+void TFormMain::CreateFolderTree() {
+  panelFolders_ = new QDockWidget("Folders", this);
+  panelFolders_->setObjectName("PanelFolders");
+  shellTree_ = new TShellTreeView(panelFolders_);
+  shellTree_->setObjectName("ShellTree");
+  shellTree_->SetOptions(tvoContextMenu | tvoAllowRename);
+  shellTree_->SetFolderTypes(ftFolders | ftIncludeSystem |
+                             (Config.ShowHiddenFiles ? unsigned(ftIncludeHidden) : 0u));
+  shellTree_->OnChange = [this](TShellTreeView*, TShellTreeNode* node) { FolderChanged(node); };
+  panelFolders_->setWidget(shellTree_);
+  addDockWidget(Qt::LeftDockWidgetArea, panelFolders_);
+}
+
+void TFormMain::FolderChanged(TShellTreeNode* node) {
+  const std::string path = shellTree_->PathOfNode(node);
+  if (path.empty()) return;  // Computer and other items without a folder
+  selectedPath_ = path;
+  if (!navigating_) currentFile_.clear();
+  UpdateStatusPath();
 }
 
 void TFormMain::CreateMenus() {
@@ -103,8 +128,14 @@ void TFormMain::OpenPath(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path p(path);
   const std::filesystem::path folder = std::filesystem::is_directory(p, ec) ? p : p.parent_path();
-  // Until the folder tree selects it, the folder is only kept when it exists.
-  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) selectedPath_ = folder.string();
+  // The tree decides the folder; a folder that does not exist keeps the previous one.
+  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
+    try {
+      shellTree_->SelectPath(folder.string());
+    } catch (const std::exception& e) {
+      logLine(std::string("OpenPath: ") + e.what());
+    }
+  }
   ShowFile(path);
   navigating_ = false;
 }
@@ -197,7 +228,7 @@ void TFormMain::SaveState() {
   }
   // The dockable panels and dock sites save their places here once they exist.
   trayIcon_->hide();
-  Config.LastDir = selectedPath_;
+  Config.LastDir = shellTree_->SelectedPath();
   SaveConfig();
 }
 

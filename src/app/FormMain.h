@@ -8,11 +8,15 @@
 #include <QString>
 #include <string>
 
+class QDockWidget;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 
 namespace pixolet {
+
+class TShellTreeView;
+class TShellTreeNode;
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -41,8 +45,9 @@ class TFormMain : public QMainWindow {
   bool HiddenInTray() const;
 
   const std::string& CurrentFile() const { return currentFile_; }
-  // The current folder: the folder tree's selected path once the tree exists.
+  // The current folder: the folder tree's selected path.
   const std::string& SelectedPath() const { return selectedPath_; }
+  TShellTreeView* ShellTree() const { return shellTree_; }
 
  protected:
   // Whether the desktop shows notification-area icons (tests pretend it does).
@@ -54,10 +59,15 @@ class TFormMain : public QMainWindow {
   void CreateStatusBar();
   void CreateMenus();
   void CreateTrayIcon();
+  void CreateFolderTree();
+  // The tree's change event: its selected folder becomes the window's.
+  void FolderChanged(TShellTreeNode* node);
   void ShowFile(const std::string& path);
   void UpdateStatusPath();
 
   QSystemTrayIcon* trayIcon_ = nullptr;
+  QDockWidget* panelFolders_ = nullptr;
+  TShellTreeView* shellTree_ = nullptr;
   QMenu* trayMenu_ = nullptr;
   QLabel* statusPanel0_ = nullptr;
   QLabel* statusPanel1_ = nullptr;

@@ -75,7 +75,8 @@ QVariant TShellTreeNode::data(int column, int role) const {
         break;
       case Qt::ToolTipRole:
         return view && view->InfoTips() ? view->InfoTip(this) : QVariant();
-      default: break;
+      default:
+        break;
     }
   }
   return QTreeWidgetItem::data(column, role);

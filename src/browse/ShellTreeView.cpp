@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -15,6 +16,7 @@
 #include "platform/shell/Mounts.h"
 #include "platform/shell/PidlText.h"
 #include "platform/shell/ShellFileNotifier.h"
+#include "platform/shell/ShellIcons.h"
 #include "platform/shell/SpecialFolders.h"
 
 namespace pixolet {
@@ -129,11 +131,11 @@ void TShellTreeView::BuildRoot() {
     node->setText(0, QString::fromStdString(DisplayNameOf(root.get())));
     node->RelativePidl = ILClone(ILFindLastID(root.get()));
     Pidl parent = ILCloneParent(root.get());
-    node->ParentFolder = ILIsEmpty(root.get()) ? desktop_
+    node->ParentFolder = ILIsEmpty(root.get())     ? desktop_
                          : ILIsEmpty(parent.get()) ? desktop_
-                                                    : TShellFolder::FromPidl(parent.get());
-    node->Folder = rootFolder_ == TShellRootFolder::rDesktop ? desktop_
-                                                             : TShellFolder::FromPidl(root.get());
+                                                   : TShellFolder::FromPidl(parent.get());
+    node->Folder =
+        rootFolder_ == TShellRootFolder::rDesktop ? desktop_ : TShellFolder::FromPidl(root.get());
     node->AbsolutePidl = std::move(root);
     node->SetHasChildren(true);
     if (!rootAlias_.isEmpty()) node->setText(0, rootAlias_);
@@ -193,9 +195,10 @@ void TShellTreeView::PopulateNode(TShellTreeNode* node) {
     children.append(child);
   }
   // Sorted before they join the tree: one insertion instead of a re-layout.
-  std::stable_sort(children.begin(), children.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
-    return CompareNodes(*static_cast<TShellTreeNode*>(a), *static_cast<TShellTreeNode*>(b)) < 0;
-  });
+  std::stable_sort(
+      children.begin(), children.end(), [this](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return CompareNodes(*static_cast<TShellTreeNode*>(a), *static_cast<TShellTreeNode*>(b)) < 0;
+      });
   node->addChildren(children);
   if (children.isEmpty()) node->SetHasChildren(false);
 }
@@ -229,7 +232,8 @@ void TShellTreeView::RefreshNode(TShellTreeNode* node) {
     if (!item) continue;
     const uint32_t a = folder->GetAttributesOf(item.get(), kRefreshAttributes).value_or(0);
     TShellTreeNode* child = NewChild(node, folder, std::move(item));
-    child->SetHasChildren(folderTypes_ & ftNonFolders ? (a & SFGAO_FOLDER) : (a & SFGAO_HASSUBFOLDER));
+    child->SetHasChildren(folderTypes_ & ftNonFolders ? (a & SFGAO_FOLDER)
+                                                      : (a & SFGAO_HASSUBFOLDER));
     added.append(child);
   }
   node->addChildren(added);
@@ -260,7 +264,8 @@ void TShellTreeView::ReleaseWatches(TShellTreeNode* node) {
 void TShellTreeView::DeleteNode(TShellTreeNode* node, bool report) {
   TShellTreeNode* selected = Selected();
   bool holdsSelection = false;
-  for (QTreeWidgetItem* p = selected; p && !holdsSelection; p = p->parent()) holdsSelection = p == node;
+  for (QTreeWidgetItem* p = selected; p && !holdsSelection; p = p->parent())
+    holdsSelection = p == node;
   if (holdsSelection) {
     Flag quiet(quietChange_);
     quietChange_ = !report;
@@ -348,7 +353,8 @@ bool TShellTreeView::DriveReadyForNode(const TShellTreeNode* node) const {
   const std::string mountPoint = VolumeMountPoint(node->AbsolutePidl.get());
   // Network shares are not asked: a slow server would freeze the window.
   for (const TMountedVolume& v : MountedVolumes())
-    if (v.mountPoint == mountPoint && v.device.rfind("/dev/", 0) != 0 && mountPoint != "/") return true;
+    if (v.mountPoint == mountPoint && v.device.rfind("/dev/", 0) != 0 && mountPoint != "/")
+      return true;
   return DriveReady(mountPoint);
 }
 
@@ -539,7 +545,8 @@ void TShellTreeView::SetFolderTypes(TShellFolderTypes types) {
 
 void TShellTreeView::SetOptions(TShellETVOptions options) {
   options_ = options;
-  setDragDropMode(options & tvoDragDrop ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+  setDragDropMode(options & tvoDragDrop ? QAbstractItemView::DragDrop
+                                        : QAbstractItemView::NoDragDrop);
 }
 
 bool TShellTreeView::AutoRefresh() const {
@@ -559,7 +566,8 @@ void TShellTreeView::SetBackground(const QPixmap& picture) {
   background_ = picture;
   viewport()->setAutoFillBackground(background_.isNull());
   QPalette pal = palette();
-  pal.setBrush(QPalette::Base, background_.isNull() ? QApplication::palette().base() : QBrush(Qt::transparent));
+  pal.setBrush(QPalette::Base,
+               background_.isNull() ? QApplication::palette().base() : QBrush(Qt::transparent));
   setPalette(pal);
   viewport()->update();
 }

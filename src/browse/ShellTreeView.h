@@ -22,20 +22,52 @@ class TShellFileNotifier;
 struct TShellPidlPair;
 
 enum class TShellRootFolder {
-  rDesktop, rPrograms, rControlPanel, rPrinters, rPersonal, rFavorites, rStartup, rRecent,
-  rSendTo, rBitBucket, rStartMenu, rDesktopDirectory, rDrives, rNetwork, rNetworkNeighborhood,
-  rFonts, rTemplates, rCommonStartMenu, rCommonPrograms, rCommonStartup,
-  rCommonDesktopDirectory, rAppData, rPrinterNeighborhood, rHistory, rCustom,
+  rDesktop,
+  rPrograms,
+  rControlPanel,
+  rPrinters,
+  rPersonal,
+  rFavorites,
+  rStartup,
+  rRecent,
+  rSendTo,
+  rBitBucket,
+  rStartMenu,
+  rDesktopDirectory,
+  rDrives,
+  rNetwork,
+  rNetworkNeighborhood,
+  rFonts,
+  rTemplates,
+  rCommonStartMenu,
+  rCommonPrograms,
+  rCommonStartup,
+  rCommonDesktopDirectory,
+  rAppData,
+  rPrinterNeighborhood,
+  rHistory,
+  rCustom,
 };
 // The CSIDL of each root folder (-1 for rCustom).
 int RootFolderCsidl(TShellRootFolder root);
 
-enum TShellFolderType : unsigned { ftFolders = 1, ftNonFolders = 2, ftIncludeHidden = 4, ftIncludeSystem = 8 };
+enum TShellFolderType : unsigned {
+  ftFolders = 1,
+  ftNonFolders = 2,
+  ftIncludeHidden = 4,
+  ftIncludeSystem = 8
+};
 using TShellFolderTypes = unsigned;
 
 enum TShellETVOption : unsigned {
-  tvoContextMenu = 1, tvoAllowRename = 2, tvoAllowDelete = 4, tvoAllowCopy = 8,
-  tvoAllowCut = 16, tvoAllowPaste = 32, tvoAllowExecute = 64, tvoDragDrop = 128,
+  tvoContextMenu = 1,
+  tvoAllowRename = 2,
+  tvoAllowDelete = 4,
+  tvoAllowCopy = 8,
+  tvoAllowCut = 16,
+  tvoAllowPaste = 32,
+  tvoAllowExecute = 64,
+  tvoDragDrop = 128,
 };
 using TShellETVOptions = unsigned;
 
@@ -47,7 +79,8 @@ class TShellTreeView : public QTreeWidget {
   using ChangeEvent = std::function<void(TShellTreeView* sender, TShellTreeNode* node)>;
   using ContextCommandEvent = std::function<void(TShellTreeView* sender, const std::string& command,
                                                  TShellCommandStatus status, bool& execute)>;
-  using EditedEvent = std::function<void(TShellTreeView* sender, TShellTreeNode* node, const QString& text)>;
+  using EditedEvent =
+      std::function<void(TShellTreeView* sender, TShellTreeNode* node, const QString& text)>;
 
   explicit TShellTreeView(QWidget* parent = nullptr);
   ~TShellTreeView() override;
@@ -111,7 +144,8 @@ class TShellTreeView : public QTreeWidget {
   // Shows an error box ("No disk in drive", a failed rename); tests replace it.
   virtual void ShowError(const QString& text);
   // Runs the context menu of a node at a screen position; returns the chosen verb.
-  virtual std::string ExecContextMenu(TShellTreeNode* node, const QPoint& globalPos, bool canRename);
+  virtual std::string ExecContextMenu(TShellTreeNode* node, const QPoint& globalPos,
+                                      bool canRename);
   // Carries out a verb of the context menu.
   virtual void InvokeCommand(TShellTreeNode* node, const std::string& verb);
 

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -34,7 +35,7 @@ inline Bytes Chunk(const std::string& type, const Bytes& data, uint32_t crcDelta
   b.insert(b.end(), type.begin(), type.end());
   b.insert(b.end(), data.begin(), data.end());
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
-  crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
+  if (!data.empty()) crc = crc32(crc, data.data(), static_cast<uInt>(data.size()));
   PutU32BE(b, static_cast<uint32_t>(crc) + crcDelta);
   return b;
 }
@@ -70,11 +71,20 @@ inline Bytes FilterRows(const Bytes& rows, size_t rowBytes, size_t bpp, uint8_t 
                 c = (prev && i >= bpp) ? prev[i - bpp] : 0;
       int pred = 0;
       switch (type) {
-        case 1: pred = a; break;
-        case 2: pred = b; break;
-        case 3: pred = (a + b) / 2; break;
-        case 4: pred = PaethOf(a, b, c); break;
-        default: break;
+        case 1:
+          pred = a;
+          break;
+        case 2:
+          pred = b;
+          break;
+        case 3:
+          pred = (a + b) / 2;
+          break;
+        case 4:
+          pred = PaethOf(a, b, c);
+          break;
+        default:
+          break;
       }
       out.push_back(static_cast<uint8_t>(cur[i] - pred));
     }
@@ -127,7 +137,7 @@ inline Bytes EncodeImage(const Bytes& rows, uint32_t w, uint32_t h, unsigned bit
 struct PngSpec {
   uint32_t width = 1, height = 1;
   uint8_t depth = 8, colorType = 0, interlace = 0, filter = 0;
-  Bytes rows;  // packed full rows
+  Bytes rows;                 // packed full rows
   std::vector<Bytes> before;  // chunks between IHDR and IDAT
 };
 
@@ -200,7 +210,8 @@ inline Bytes SubBlocks(const Bytes& data) {
   for (size_t i = 0; i < data.size(); i += 255) {
     const size_t n = std::min<size_t>(255, data.size() - i);
     out.push_back(static_cast<uint8_t>(n));
-    out.insert(out.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
+    out.insert(out.end(), data.begin() + static_cast<long>(i),
+               data.begin() + static_cast<long>(i + n));
   }
   out.push_back(0);
   return out;
@@ -217,8 +228,8 @@ struct GifSpec {
   bool interlaced = false;
   Bytes extensions;  // raw extension blocks before the image
   uint8_t minCodeSize = 2;
-  Bytes pixels;      // in file order
-  Bytes lzw;         // when not empty, used instead of encoding pixels
+  Bytes pixels;  // in file order
+  Bytes lzw;     // when not empty, used instead of encoding pixels
 };
 
 inline Bytes MakeGif(const GifSpec& s) {

@@ -184,12 +184,9 @@ TEST_F(NotifierTest, FileSystemChangesBecomeEventWords) {
   std::vector<std::pair<uint32_t, std::string>> got;
   for (const Report& r : reports_) got.push_back({r.events.Bits(), r.path1 + "|" + r.path2});
   const std::vector<std::pair<uint32_t, std::string>> want = {
-      {1u << seMkDir, a + "/sub|"},
-      {1u << seCreate, a + "/file.txt|"},
-      {1u << seUpdateItem, a + "/file.txt|"},
-      {1u << seRenameFolder, a + "/sub|" + a + "/renamed"},
-      {1u << seDelete, a + "/file.txt|"},
-      {1u << seRmDir, a + "/renamed|"},
+      {1u << seMkDir, a + "/sub|"},           {1u << seCreate, a + "/file.txt|"},
+      {1u << seUpdateItem, a + "/file.txt|"}, {1u << seRenameFolder, a + "/sub|" + a + "/renamed"},
+      {1u << seDelete, a + "/file.txt|"},     {1u << seRmDir, a + "/renamed|"},
   };
   EXPECT_EQ(got, want);
 
@@ -238,7 +235,8 @@ TEST_F(NotifierTest, MountedAndUnmountedVolumesAreReported) {
   std::ofstream(table) << "/dev/sda1 / ext4 rw 0 0\n";
   setenv("PIXOLET_MOUNTS", table.c_str(), 1);
   notifier_ = std::make_unique<TShellFileNotifier>();
-  notifier_->OnShellChange = [this](TShellFileNotifier*, TShellEventTypes e, const TShellPidlPair& p) {
+  notifier_->OnShellChange = [this](TShellFileNotifier*, TShellEventTypes e,
+                                    const TShellPidlPair& p) {
     reports_.push_back({e, SHGetPathFromIDList(p.Pidl1), ""});
   };
   const std::string card = "/media/u/CARD";

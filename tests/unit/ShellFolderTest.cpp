@@ -29,7 +29,8 @@ std::string mk(const std::string& relative) {
 
 std::vector<std::string> names(const TShellFolder& folder, uint32_t flags) {
   std::vector<std::string> out;
-  for (const Pidl& p : folder.EnumObjects(flags)) out.push_back(folder.GetDisplayNameOf(p.get(), 0));
+  for (const Pidl& p : folder.EnumObjects(flags))
+    out.push_back(folder.GetDisplayNameOf(p.get(), 0));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -38,8 +39,8 @@ std::vector<std::string> names(const TShellFolder& folder, uint32_t flags) {
 
 TEST(ShellFolder, PathsAndListsRoundTrip) {
   const std::string deep = mk("Pictures/2024/Trip");
-  for (const std::string& path : {deep, userHome().string(), test::home().string(), std::string("/"),
-                                  std::string("/usr/share")}) {
+  for (const std::string& path : {deep, userHome().string(), test::home().string(),
+                                  std::string("/"), std::string("/usr/share")}) {
     Pidl p = TShellFolder::Desktop()->ParseDisplayName(path);
     EXPECT_EQ(SHGetPathFromIDList(p.get()), path);
     EXPECT_EQ(SHGetPathFromIDList(PidlFromPath(path + "/").get()), path);
@@ -102,14 +103,18 @@ TEST(ShellFolder, Attributes) {
   fs::create_directory_symlink(dir + "/Parent", dir + "/Link");
   const ShellFolderPtr f = TShellFolder::FromPidl(PidlFromPath(dir).get());
   const uint32_t mask = 0xF4030000 | SFGAO_CANRENAME;
-  auto of = [&](const char* name) { return f->GetAttributesOf(MakeItemPidl('F', name).get(), mask); };
+  auto of = [&](const char* name) {
+    return f->GetAttributesOf(MakeItemPidl('F', name).get(), mask);
+  };
   EXPECT_EQ(*of("Parent"), SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR |
                                SFGAO_HASSUBFOLDER | SFGAO_CANRENAME);
-  EXPECT_EQ(*of("Empty"), SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_CANRENAME);
+  EXPECT_EQ(*of("Empty"),
+            SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR | SFGAO_CANRENAME);
   EXPECT_EQ(*of("file.png"), SFGAO_FILESYSTEM | SFGAO_CANRENAME);
   EXPECT_EQ(*of("Link") & (SFGAO_LINK | SFGAO_FOLDER), SFGAO_LINK | SFGAO_FOLDER);
   EXPECT_FALSE(of("gone").has_value());
-  EXPECT_EQ(*AttributesOf(MakeItemPidl('C', "").get(), SFGAO_FOLDER | SFGAO_FILESYSTEM), SFGAO_FOLDER);
+  EXPECT_EQ(*AttributesOf(MakeItemPidl('C', "").get(), SFGAO_FOLDER | SFGAO_FILESYSTEM),
+            SFGAO_FOLDER);
 }
 
 TEST(ShellFolder, CompareOrdersKindsThenNamesIgnoringCase) {
@@ -148,7 +153,7 @@ TEST(ShellFolder, SpecialFolders) {
   EXPECT_EQ(SHGetPathFromIDList(SHGetSpecialFolderLocation(CSIDL_DESKTOPDIRECTORY).get()),
             (userHome() / "Desktop").string());
   EXPECT_EQ(DisplayNameOf(SHGetSpecialFolderLocation(CSIDL_DRIVES).get()), "Computer");
-  EXPECT_EQ(SHGetSpecialFolderLocation(3), nullptr);   // Control Panel: none here
+  EXPECT_EQ(SHGetSpecialFolderLocation(3), nullptr);              // Control Panel: none here
   EXPECT_EQ(SHGetSpecialFolderLocation(CSIDL_MYMUSIC), nullptr);  // folder does not exist
 }
 

@@ -59,8 +59,8 @@ TEST_F(PidlTest, ListOperations) {
 }
 
 TEST_F(PidlTest, TextRoundTripsByteForByte) {
-  for (const Pidl& p : {threeItems(), MakeItemPidl('F', std::string("\0\xff\x80 ", 4)),
-                        MakeItemPidl('V', "/")}) {
+  for (const Pidl& p :
+       {threeItems(), MakeItemPidl('F', std::string("\0\xff\x80 ", 4)), MakeItemPidl('V', "/")}) {
     const std::string text = PidlToText(p.get());
     Pidl back = TextToPidl(text);
     ASSERT_EQ(ILGetSize(back.get()), ILGetSize(p.get()));

@@ -9,7 +9,7 @@ namespace {
 }  // namespace
 
 TGIFLZWDecoder::TGIFLZWDecoder(uint8_t initialCodeSize) : initialCodeSize_(initialCodeSize) {
-  if (initialCodeSize < 1 || initialCodeSize > 8) Corrupt("bad initial code size");
+  if (initialCodeSize < 2 || initialCodeSize > 8) Corrupt("bad initial code size");
   clearCode_ = 1u << initialCodeSize_;
   endCode_ = clearCode_ + 1;
   for (unsigned i = 0; i < clearCode_; ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 // GIF's variable-length LZW: codes packed least significant bit first, starting one bit wider
-// than the initial code size (1..8, from the file) and growing to 12 bits; a clear code resets
+// than the initial code size (2..8, from the file) and growing to 12 bits; a clear code resets
 // the table, the end code stops the stream.
 //
 // A stream decoder: successive Decode calls continue the same code stream (the caller passes
@@ -17,7 +17,7 @@ namespace pixolet {
 
 class TGIFLZWDecoder : public TDecoder {
  public:
-  // initialCodeSize outside 1..8 throws EGraphicCompression.
+  // initialCodeSize outside 2..8 throws EGraphicCompression.
   explicit TGIFLZWDecoder(uint8_t initialCodeSize);
 
   void DecodeInit() override;

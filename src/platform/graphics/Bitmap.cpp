@@ -38,10 +38,10 @@ int strideOf(int width, TPixelFormat pf) {
 }
 
 uint8_t expand5(unsigned v) {
-  return static_cast<uint8_t>(v << 3 | v >> 2);
+  return static_cast<uint8_t>(v * 255 / 31);
 }
 uint8_t expand6(unsigned v) {
-  return static_cast<uint8_t>(v << 2 | v >> 4);
+  return static_cast<uint8_t>(v * 255 / 63);
 }
 
 // The palette a direct-colour picture gets when it is reduced to an indexed format.

@@ -21,9 +21,13 @@ enum : uint32_t {
   kBiAlphaBitfields = 6,
 };
 
-[[noreturn]] void invalid() { ThrowInvalid("BMP"); }
+[[noreturn]] void invalid() {
+  ThrowInvalid("BMP");
+}
 
-ByteReader reader(std::span<const uint8_t> data) { return ByteReader(data, [] { invalid(); }); }
+ByteReader reader(std::span<const uint8_t> data) {
+  return ByteReader(data, [] { invalid(); });
+}
 
 bool isOs2V2(uint32_t headerSize) {
   return headerSize >= 16 && headerSize <= 64 && headerSize != 40 && headerSize != 52 &&
@@ -61,7 +65,7 @@ TPixelFormat formatFor(const TBmpInfo& info) {
     default:  // 32
       if (!fields || info.HasAlpha) return TPixelFormat::pf32bit;
       return masksAre(info.Masks, 0xFF0000, 0xFF00, 0xFF) ? TPixelFormat::pf32bit
-                                                           : TPixelFormat::pf24bit;
+                                                          : TPixelFormat::pf24bit;
   }
 }
 
@@ -146,8 +150,8 @@ TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
   // can index, and never overlapping the pixels when the file says where they start.
   const size_t entrySize = headerSize == 12 ? 3 : 4;
   const size_t paletteStart = r.Position();
-  const uint64_t declared = info.BitCount <= 8 && colorsUsed == 0 ? (1u << info.BitCount)
-                                                                   : colorsUsed;
+  const uint64_t declared =
+      info.BitCount <= 8 && colorsUsed == 0 ? (1u << info.BitCount) : colorsUsed;
   if (fileOffset != 0 && (fileOffset < paletteStart || fileOffset > data.size())) invalid();
   if (info.BitCount <= 8) {
     uint64_t count = std::min<uint64_t>(declared, 1u << info.BitCount);
@@ -230,8 +234,9 @@ bool standard32(const TBmpInfo& info) {
 void decodeUncompressed(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& target) {
   const size_t stride = rowBytes(info.Width, info.BitCount);
   const size_t used = (static_cast<size_t>(info.Width) * info.BitCount + 7) / 8;
-  const bool direct = info.BitCount != 2 && (info.BitCount != 16 || info.Format == TPixelFormat::pf15bit ||
-                                             info.Format == TPixelFormat::pf16bit) &&
+  const bool direct = info.BitCount != 2 &&
+                      (info.BitCount != 16 || info.Format == TPixelFormat::pf15bit ||
+                       info.Format == TPixelFormat::pf16bit) &&
                       (info.BitCount != 32 || standard32(info));
   const bool opaque32 = info.BitCount == 32 && !info.HasAlpha;
   for (int y = 0; y < info.Height; ++y) {

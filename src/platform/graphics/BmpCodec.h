@@ -18,13 +18,13 @@ struct TBmpInfo {
   int Width = 0;
   int Height = 0;  // always positive; TopDown tells the row order
   bool TopDown = false;
-  int BitCount = 0;  // 1, 2, 4, 8, 16, 24, 32
-  uint32_t Compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields, 6 bit fields with alpha
-  uint32_t Masks[4] = {};  // red, green, blue, alpha (bit fields only)
+  int BitCount = 0;               // 1, 2, 4, 8, 16, 24, 32
+  uint32_t Compression = 0;       // 0 none, 1 RLE8, 2 RLE4, 3 bit fields, 6 bit fields with alpha
+  uint32_t Masks[4] = {};         // red, green, blue, alpha (bit fields only)
   std::vector<TRGBQuad> Palette;  // as many entries as the file has, at most 2^BitCount
-  size_t PixelOffset = 0;  // from the start of the data given to ReadBmpInfo
+  size_t PixelOffset = 0;         // from the start of the data given to ReadBmpInfo
   TPixelFormat Format = TPixelFormat::pf24bit;  // the pixel format the picture loads into
-  bool HasAlpha = false;  // the bit fields have an alpha mask
+  bool HasAlpha = false;                        // the bit fields have an alpha mask
 };
 
 // Parses a bitmap file (with or without its 14-byte file header, as clipboard .dib dumps come).

@@ -23,7 +23,7 @@ ByteReader reader(std::span<const uint8_t> data) {
 
 // A part of data, or nothing when it does not lie within.
 std::optional<std::span<const uint8_t>> slice(std::span<const uint8_t> data, uint64_t offset,
-                                               uint64_t size) {
+                                              uint64_t size) {
   if (offset > data.size() || size > data.size() - offset) return std::nullopt;
   return data.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
 }
@@ -35,7 +35,9 @@ constexpr int kMaxIconSide = 1024;
 constexpr size_t kMaxGroups = 10000;
 constexpr unsigned kMaxGroupEntries = 256;
 
-uint64_t rowBytes(uint64_t width, uint64_t bits) { return (width * bits + 31) / 32 * 4; }
+uint64_t rowBytes(uint64_t width, uint64_t bits) {
+  return (width * bits + 31) / 32 * 4;
+}
 
 // Where the parts of a DIB icon image lie, checked against its bytes.
 struct DibLayout {
@@ -183,8 +185,8 @@ std::optional<TIconGroup> readAni(std::span<const uint8_t> file) {
 }
 
 // A group icon directory (the same in PE and NE): its entries name RT_ICON resources by id.
-std::optional<TIconGroup> readGroupDirectory(std::span<const uint8_t> data,
-                                             const std::map<uint16_t, std::span<const uint8_t>>& icons) {
+std::optional<TIconGroup> readGroupDirectory(
+    std::span<const uint8_t> data, const std::map<uint16_t, std::span<const uint8_t>>& icons) {
   TIconGroup group;
   try {
     ByteReader r = reader(data);
@@ -375,7 +377,6 @@ std::vector<TIconGroup> readExecutable(std::span<const uint8_t> file) {
   return {};
 }
 
-
 }  // namespace
 
 std::vector<TIconGroup> ReadIconGroups(std::span<const uint8_t> fileBytes) {
@@ -427,8 +428,8 @@ bool DecodeIconImage(const TIconEntry& entry, TIconImage& image) {
         case 4:
         case 8: {
           const int perByte = 8 / l.bits;
-          const int index = src[x / perByte] >> ((perByte - 1 - x % perByte) * l.bits) &
-                            ((1 << l.bits) - 1);
+          const int index =
+              src[x / perByte] >> ((perByte - 1 - x % perByte) * l.bits) & ((1 << l.bits) - 1);
           std::copy_n(palette.begin() + index * 3, 3, dst);
           break;
         }

@@ -15,7 +15,7 @@
 namespace pixolet {
 
 struct TIconEntry {
-  int Width = 0;     // from the image itself (the directory's 0 means 256)
+  int Width = 0;  // from the image itself (the directory's 0 means 256)
   int Height = 0;
   int BitCount = 0;  // 1, 4, 8, 16, 24, 32 (PNG entries: 32)
   bool Png = false;

@@ -33,7 +33,7 @@ bool under(const std::string& path, const std::string& folder) {
 
 bool systemMount(const std::string& mountPoint) {
   for (const char* dir : {"/proc", "/sys", "/dev", "/boot", "/snap", "/var/snap", "/var/lib",
-                          "/tmp", "/etc", "/usr", "/efi"}) {
+                          "/etc", "/usr", "/efi"}) {
     if (under(mountPoint, dir)) return true;
   }
   return under(mountPoint, "/run") && !under(mountPoint, "/run/media");

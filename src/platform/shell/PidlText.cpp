@@ -10,7 +10,9 @@ namespace pixolet {
 namespace {
 
 int strictDecimal(std::string_view field) {
-  auto fail = [&] { throw EConvertError("'" + std::string(field) + "' is not a valid integer value"); };
+  auto fail = [&] {
+    throw EConvertError("'" + std::string(field) + "' is not a valid integer value");
+  };
   if (field.empty() || field.size() > 9) fail();
   int value = 0;
   for (char c : field) {
@@ -56,7 +58,8 @@ Pidl TextToPidl(std::string_view text) {
   size_t at = 1;
   while (true) {
     const size_t end = text.find('#', at);
-    const int value = strictDecimal(text.substr(at, end == std::string_view::npos ? end : end - at));
+    const int value =
+        strictDecimal(text.substr(at, end == std::string_view::npos ? end : end - at));
     if (value > 255) throw EConvertError("Invalid PIDL text");
     bytes.push_back(static_cast<uint8_t>(value));
     if (end == std::string_view::npos) break;

@@ -38,10 +38,31 @@ enum : uint32_t {
 
 // Members of TShellEventTypes, in table order.
 enum TShellEventType : int {
-  seRenameItem, seCreate, seDelete, seMkDir, seRmDir, seMediaInserted, seMediaRemoved,
-  seDriveRemoved, seDriveAdd, seNetShare, seNetUnshare, seAttributes, seUpdateDir,
-  seUpdateItem, seServerDisconnect, seUpdateImage, seDriveAddGui, seRenameFolder, seFreeSpace,
-  seExtendedEvent, seAssocChanged, seDiskEvents, seGlobalEvents, seAllEvents, seInterrupt,
+  seRenameItem,
+  seCreate,
+  seDelete,
+  seMkDir,
+  seRmDir,
+  seMediaInserted,
+  seMediaRemoved,
+  seDriveRemoved,
+  seDriveAdd,
+  seNetShare,
+  seNetUnshare,
+  seAttributes,
+  seUpdateDir,
+  seUpdateItem,
+  seServerDisconnect,
+  seUpdateImage,
+  seDriveAddGui,
+  seRenameFolder,
+  seFreeSpace,
+  seExtendedEvent,
+  seAssocChanged,
+  seDiskEvents,
+  seGlobalEvents,
+  seAllEvents,
+  seInterrupt,
 };
 inline constexpr int kShellEventTypeCount = 25;
 

@@ -89,7 +89,9 @@ void TShellFileNotifier::ReportNext() {
   struct Remove {
     std::list<std::unique_ptr<TShellBufferedEvent>>& list;
     TShellBufferedEvent* e;
-    ~Remove() { list.remove_if([this](const auto& p) { return p.get() == e; }); }
+    ~Remove() {
+      list.remove_if([this](const auto& p) { return p.get() == e; });
+    }
   } remove{events_, e};
   if (OnShellChange) OnShellChange(this, e->Events, {e->Pidl1.get(), e->Pidl2.get()});
 }

@@ -36,8 +36,8 @@ struct TShellPidlPair {
 class TShellFileNotifier : public QObject {
   Q_OBJECT
  public:
-  using ShellChangeEvent =
-      std::function<void(TShellFileNotifier* sender, TShellEventTypes events, const TShellPidlPair&)>;
+  using ShellChangeEvent = std::function<void(TShellFileNotifier* sender, TShellEventTypes events,
+                                              const TShellPidlPair&)>;
 
   explicit TShellFileNotifier(QObject* parent = nullptr);
   ~TShellFileNotifier() override;

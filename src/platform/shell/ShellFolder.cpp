@@ -45,10 +45,14 @@ bool exists(const std::string& path) {
 
 int kindRank(char tag) {
   switch (tag) {
-    case 'H': return 0;
-    case 'C': return 1;
-    case 'V': return 2;
-    default: return 3;
+    case 'H':
+      return 0;
+    case 'C':
+      return 1;
+    case 'V':
+      return 2;
+    default:
+      return 3;
   }
 }
 
@@ -83,7 +87,8 @@ Pidl appendNames(Pidl base, const std::string& relative) {
   while (at < relative.size()) {
     size_t end = relative.find('/', at);
     if (end == std::string::npos) end = relative.size();
-    if (end > at) base = ILCombine(base.get(), MakeItemPidl('F', relative.substr(at, end - at)).get());
+    if (end > at)
+      base = ILCombine(base.get(), MakeItemPidl('F', relative.substr(at, end - at)).get());
     at = end + 1;
   }
   return base;
@@ -116,9 +121,12 @@ ShellFolderPtr TShellFolder::BindToObject(PCItemIDList relative) const {
 std::string TShellFolder::ChildPath(PCItemIDList relative) const {
   switch (tagOf(relative)) {
     case 'H':
-    case 'V': return textOf(relative);
-    case 'F': return path_.empty() ? std::string() : join(path_, textOf(relative));
-    default: return {};
+    case 'V':
+      return textOf(relative);
+    case 'F':
+      return path_.empty() ? std::string() : join(path_, textOf(relative));
+    default:
+      return {};
   }
 }
 
@@ -126,7 +134,8 @@ std::vector<Pidl> TShellFolder::EnumObjects(uint32_t flags) const {
   std::vector<Pidl> items;
   if (kind_ == Kind::Computer) {
     if (flags & SHCONTF_FOLDERS)
-      for (const TMountedVolume& v : MountedVolumes()) items.push_back(MakeItemPidl('V', v.mountPoint));
+      for (const TMountedVolume& v : MountedVolumes())
+        items.push_back(MakeItemPidl('V', v.mountPoint));
     return items;
   }
   if (kind_ == Kind::Desktop && (flags & SHCONTF_FOLDERS)) {
@@ -156,14 +165,18 @@ std::vector<Pidl> TShellFolder::EnumObjects(uint32_t flags) const {
 std::string TShellFolder::GetDisplayNameOf(PCItemIDList relative, uint32_t flags) const {
   if (flags & SHGDN_FORPARSING) return ChildPath(relative);
   switch (tagOf(relative)) {
-    case 'H': return "Home";
-    case 'C': return "Computer";
+    case 'H':
+      return "Home";
+    case 'C':
+      return "Computer";
     case 'V': {
       const std::string mount = textOf(relative);
       return mount == "/" ? "File System" : fs::path(mount).filename().string();
     }
-    case 'F': return textOf(relative);
-    default: return {};
+    case 'F':
+      return textOf(relative);
+    default:
+      return {};
   }
 }
 
@@ -220,7 +233,8 @@ Pidl TShellFolder::SetNameOf(PCItemIDList relative, const std::string& newName, 
     const int err = errno;
     if (err != EINVAL && err != ENOSYS) throw EShellError(to + ": " + std::strerror(err));
     if (exists(to)) throw EShellError(to + ": " + std::strerror(EEXIST));
-    if (::rename(from.c_str(), to.c_str()) != 0) throw EShellError(to + ": " + std::strerror(errno));
+    if (::rename(from.c_str(), to.c_str()) != 0)
+      throw EShellError(to + ": " + std::strerror(errno));
   }
   return MakeItemPidl('F', newName);
 }
@@ -237,13 +251,18 @@ std::string SHGetPathFromIDList(PCItemIDList absolute) {
   for (PCItemIDList p = absolute; !ILIsEmpty(p); p = ILGetNext(p)) {
     switch (tagOf(p)) {
       case 'H':
-      case 'V': path = textOf(p); break;
-      case 'C': path.clear(); break;
+      case 'V':
+        path = textOf(p);
+        break;
+      case 'C':
+        path.clear();
+        break;
       case 'F':
         if (path.empty()) return {};
         path = join(path, textOf(p));
         break;
-      default: return {};
+      default:
+        return {};
     }
   }
   return path;
@@ -274,7 +293,8 @@ std::string DisplayNameOf(PCItemIDList absolute) {
 }
 
 std::optional<uint32_t> AttributesOf(PCItemIDList absolute, uint32_t mask) {
-  if (ILIsEmpty(absolute)) return (SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR) & mask;
+  if (ILIsEmpty(absolute))
+    return (SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR) & mask;
   const ShellFolderPtr parent = TShellFolder::FromPidl(ILCloneParent(absolute).get());
   if (!parent) return std::nullopt;
   return parent->GetAttributesOf(ILFindLastID(absolute), mask);

@@ -1,7 +1,8 @@
 #include "platform/shell/ShellIcons.h"
 
-#include <QMimeDatabase>
 #include <sys/stat.h>
+#include <QFileInfo>
+#include <QMimeDatabase>
 
 #include "platform/shell/ShellFolder.h"
 
@@ -9,11 +10,31 @@ namespace pixolet {
 
 namespace {
 
+// Without a desktop session Qt knows no theme and finds no folder icon; an installed theme
+// with the freedesktop names serves as the fallback then.
+void ensureFallbackTheme() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if (!QIcon::fallbackThemeName().isEmpty() && QIcon::fallbackThemeName() != "hicolor") return;
+  for (const char* theme : {"Adwaita", "breeze", "oxygen", "Tango", "gnome"}) {
+    for (const QString& dir : QIcon::themeSearchPaths()) {
+      if (QFileInfo::exists(dir + "/" + theme + "/index.theme")) {
+        QIcon::setFallbackThemeName(theme);
+        return;
+      }
+    }
+  }
+}
+
 QIcon themed(const std::string& name) {
+  ensureFallbackTheme();
   // Themes without the exact name usually have its generic parent ("drive-removable-media").
   static const std::pair<const char*, const char*> kFallbacks[] = {
-      {"folder-open", "folder"}, {"drive-removable-media", "drive-harddisk"},
-      {"user-home", "folder"},   {"user-desktop", "folder"},
+      {"folder-open", "folder"},
+      {"drive-removable-media", "drive-harddisk"},
+      {"user-home", "folder"},
+      {"user-desktop", "folder"},
       {"computer", "drive-harddisk"}};
   QIcon icon = QIcon::fromTheme(QString::fromStdString(name));
   for (const auto& [from, to] : kFallbacks)
@@ -24,7 +45,9 @@ QIcon themed(const std::string& name) {
 
 std::string fileIconName(const std::string& path) {
   static QMimeDatabase db;
-  const QMimeType type = db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
+  const QMimeType type =
+      db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
+  ensureFallbackTheme();
   if (QIcon::hasThemeIcon(type.iconName())) return type.iconName().toStdString();
   if (QIcon::hasThemeIcon(type.genericIconName())) return type.genericIconName().toStdString();
   return "text-x-generic";
@@ -62,14 +85,17 @@ int ShellIconIndex(PCItemIDList absolute, bool open) {
   if (ILIsEmpty(absolute)) return list.IndexOf("user-desktop");
   const std::string_view item = FirstItemBytes(ILFindLastID(absolute));
   switch (item[0]) {
-    case 'C': return list.IndexOf("computer");
-    case 'H': return list.IndexOf("user-home");
+    case 'C':
+      return list.IndexOf("computer");
+    case 'H':
+      return list.IndexOf("user-home");
     case 'V': {
       const auto attributes = AttributesOf(absolute, SFGAO_REMOVABLE);
       const bool removable = attributes && (*attributes & SFGAO_REMOVABLE);
       return list.IndexOf(removable ? "drive-removable-media" : "drive-harddisk");
     }
-    default: return ShellIconIndexOfPath(SHGetPathFromIDList(absolute), open);
+    default:
+      return ShellIconIndexOfPath(SHGetPathFromIDList(absolute), open);
   }
 }
 

@@ -35,22 +35,36 @@ std::string existingFolder(const std::string& path) {
 
 std::string specialPath(int csidl) {
   switch (csidl) {
-    case CSIDL_PERSONAL: return UserDirectory("DOCUMENTS", "Documents");
-    case CSIDL_MYPICTURES: return UserDirectory("PICTURES", "Pictures");
-    case CSIDL_MYMUSIC: return UserDirectory("MUSIC", "Music");
-    case CSIDL_MYVIDEO: return UserDirectory("VIDEOS", "Videos");
-    case CSIDL_TEMPLATES: return UserDirectory("TEMPLATES", "Templates");
-    case CSIDL_DESKTOPDIRECTORY: return DesktopDirectory();
-    case CSIDL_BITBUCKET: return xdgHome("XDG_DATA_HOME", ".local/share") + "/Trash/files";
+    case CSIDL_PERSONAL:
+      return UserDirectory("DOCUMENTS", "Documents");
+    case CSIDL_MYPICTURES:
+      return UserDirectory("PICTURES", "Pictures");
+    case CSIDL_MYMUSIC:
+      return UserDirectory("MUSIC", "Music");
+    case CSIDL_MYVIDEO:
+      return UserDirectory("VIDEOS", "Videos");
+    case CSIDL_TEMPLATES:
+      return UserDirectory("TEMPLATES", "Templates");
+    case CSIDL_DESKTOPDIRECTORY:
+      return DesktopDirectory();
+    case CSIDL_BITBUCKET:
+      return xdgHome("XDG_DATA_HOME", ".local/share") + "/Trash/files";
     case CSIDL_PROGRAMS:
-    case CSIDL_STARTMENU: return xdgHome("XDG_DATA_HOME", ".local/share") + "/applications";
-    case CSIDL_FONTS: return xdgHome("XDG_DATA_HOME", ".local/share") + "/fonts";
-    case CSIDL_STARTUP: return xdgHome("XDG_CONFIG_HOME", ".config") + "/autostart";
-    case CSIDL_APPDATA: return xdgHome("XDG_CONFIG_HOME", ".config");
+    case CSIDL_STARTMENU:
+      return xdgHome("XDG_DATA_HOME", ".local/share") + "/applications";
+    case CSIDL_FONTS:
+      return xdgHome("XDG_DATA_HOME", ".local/share") + "/fonts";
+    case CSIDL_STARTUP:
+      return xdgHome("XDG_CONFIG_HOME", ".config") + "/autostart";
+    case CSIDL_APPDATA:
+      return xdgHome("XDG_CONFIG_HOME", ".config");
     case CSIDL_COMMON_STARTMENU:
-    case CSIDL_COMMON_PROGRAMS: return "/usr/share/applications";
-    case CSIDL_COMMON_STARTUP: return "/etc/xdg/autostart";
-    default: return {};
+    case CSIDL_COMMON_PROGRAMS:
+      return "/usr/share/applications";
+    case CSIDL_COMMON_STARTUP:
+      return "/etc/xdg/autostart";
+    default:
+      return {};
   }
 }
 

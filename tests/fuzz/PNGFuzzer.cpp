@@ -1,0 +1,42 @@
+#include <zlib.h>
+
+#include "FuzzTarget.h"
+#include "Graphs/FormatPNG.h"
+
+// Pictures larger than this are left out: their memory, not their parsing, would be tested.
+constexpr int64_t kFuzzMaxPixels = int64_t{1} << 22;
+
+// Mutations would almost never keep a chunk's CRC right, so the shim writes the right ones
+// before decoding; the unit tests cover bad CRCs.
+static std::vector<uint8_t> WithGoodCrcs(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> bytes(data, data + size);
+  for (size_t at = 8; at + 12 <= bytes.size();) {
+    const uint8_t* p = &bytes[at];
+    const size_t length = size_t{p[0]} << 24 | size_t{p[1]} << 16 | size_t{p[2]} << 8 | p[3];
+    if (length > bytes.size() - at - 12) break;
+    const auto crc = static_cast<uint32_t>(crc32(0, p + 4, static_cast<uInt>(length + 4)));
+    uint8_t* out = &bytes[at + 8 + length];
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    at += length + 12;
+  }
+  return bytes;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace pixolet;
+  try {
+    TPNGGraphic reader;
+    TMemoryStream stream(WithGoodCrcs(data, size));
+    if (reader.ReadProperties(stream, 0) &&
+        int64_t{reader.Properties().Width} * reader.Properties().Height > kFuzzMaxPixels)
+      return 0;
+    stream.SetPosition(0);
+    reader.LoadFromStream(stream);
+  } catch (const EInvalidGraphic&) {
+  } catch (const EColorConversionError&) {
+  } catch (const EGraphicCompression&) {
+  } catch (const EOutOfResources&) {
+  } catch (const EStreamError&) {
+  }
+  return 0;
+}
