@@ -124,7 +124,7 @@ std::vector<LzwCase> LzwCases() {
       {"noise fills the table and clears", noise, 8, true},
       {"noise with a deferred clear", noise, 8, false},
       {"two-bit pattern", twoBit, 2, true},
-        };
+  };
 }
 
 TEST(GIFLZWDecoder, DecodesWhatTheEncoderMade) {

@@ -40,7 +40,8 @@ class ShellMenuTest : public QObject {
   void verbsDependOnTheItem() {
     const std::string path = dir("f").string();
     const auto folder = verbs(ShellMenuItems(path, SFGAO_FOLDER | SFGAO_CANRENAME, true));
-    for (const char* v : {"open", "cut", "copy", "paste", "rename", "delete", "newfolder", "properties"})
+    for (const char* v :
+         {"open", "cut", "copy", "paste", "rename", "delete", "newfolder", "properties"})
       QVERIFY2(std::find(folder.begin(), folder.end(), v) != folder.end(), v);
     const auto file = verbs(ShellMenuItems(path, 0, false));
     QCOMPARE(file, (std::vector<std::string>{"open", "cut", "copy", "properties"}));
@@ -75,7 +76,8 @@ class ShellMenuTest : public QObject {
     InvokeShellVerb("copy", (src / "a.jpg").string(), nullptr);
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QCOMPARE(QString(data->data("x-special/gnome-copied-files")),
-             "copy\n" + QUrl::fromLocalFile(QString::fromStdString((src / "a.jpg").string())).toString());
+             "copy\n" +
+                 QUrl::fromLocalFile(QString::fromStdString((src / "a.jpg").string())).toString());
     InvokeShellVerb("paste", dst.string(), nullptr);
     InvokeShellVerb("paste", dst.string(), nullptr);
     QVERIFY(fs::exists(src / "a.jpg"));
@@ -83,8 +85,9 @@ class ShellMenuTest : public QObject {
     QVERIFY(fs::exists(dst / "a (2).jpg"));  // never over an existing file
 
     InvokeShellVerb("cut", src.string(), nullptr);
-    QCOMPARE(QString(QGuiApplication::clipboard()->mimeData()->data("application/x-kde-cutselection")),
-             QString("1"));
+    QCOMPARE(
+        QString(QGuiApplication::clipboard()->mimeData()->data("application/x-kde-cutselection")),
+        QString("1"));
     InvokeShellVerb("paste", dst.string(), nullptr);
     QVERIFY(!fs::exists(src));
     QCOMPARE(test::readFile(dst / "src" / "a.jpg"), std::string("picture"));

@@ -405,7 +405,9 @@ class ShellTreeViewTest : public QObject {
 
     QVERIFY(!plain->data(0, Qt::ToolTipRole).isValid());
     tree.SetInfoTips(true);
-    QVERIFY(plain->data(0, Qt::ToolTipRole).toString().contains(QString::fromStdString(root().string())));
+    QVERIFY(plain->data(0, Qt::ToolTipRole)
+                .toString()
+                .contains(QString::fromStdString(root().string())));
 
     QCOMPARE(plain->ImageIndex, -1);  // icons wait until the node is drawn
     plain->data(0, Qt::DecorationRole);
@@ -429,10 +431,14 @@ class ShellTreeViewTest : public QObject {
     auto redRows = [&] {
       const QImage shot = tree.viewport()->grab().toImage();
       std::set<int> rows;
-      for (int y = 0; y < 12; ++y)
+      for (int y = 60; y < 72; ++y)  // rows away from the highlighted current node
         if (shot.pixel(x - x % 4, y) == qRgb(255, 0, 0)) rows.insert(y % 3);
       return rows;
     };
+    int withIcons = 0;  // only the nodes on screen were asked for icons
+    for (int i = 0; i < tree.TopNode()->childCount(); ++i)
+      withIcons += tree.TopNode()->Child(i)->ImageIndex >= 0;
+    QVERIFY2(withIcons > 0 && withIcons < 20, qPrintable(QString::number(withIcons)));
     const QPoint top = tree.visualItemRect(tree.TopNode()).topLeft();
     QCOMPARE(redRows(), std::set<int>{((top.y() % 3) + 3) % 3});
     tree.verticalScrollBar()->setValue(1);

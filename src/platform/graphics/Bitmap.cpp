@@ -144,8 +144,7 @@ void TBitmap::SetSize(int width, int height) {
   if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > kMaxBitmapPixels)
     throw EOutOfResources("Out of system resources");
   const int stride = strideOf(width, format_);
-  std::vector<uint8_t> pixels(static_cast<size_t>(stride) * static_cast<size_t>(height));
-  pixels_.swap(pixels);
+  pixels_ = PixelBuffer(static_cast<size_t>(stride) * static_cast<size_t>(height));
   width_ = width;
   height_ = height;
   stride_ = stride;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/graphics/GraphicErrors.h"
+#include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/Stream.h"
 
 namespace pixolet {
@@ -98,7 +99,7 @@ class TBitmap {
   int height_ = 0;
   int stride_ = 0;
   TPixelFormat format_ = TPixelFormat::pf24bit;
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
   std::vector<TRGBQuad> palette_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/shell/ShellContextMenu.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
+
 #include <filesystem>
 
 #include "platform/shell/ShellFolder.h"
@@ -38,6 +41,27 @@ void putOnClipboard(const std::string& path, bool cut) {
   QGuiApplication::clipboard()->setMimeData(data);
 }
 
+// Before a moved item's source goes, its copy must be on the disk and whole: every regular file
+// is flushed and has the size of its original.
+void verifyCopy(const fs::path& source, const fs::path& target) {
+  auto check = [](const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(from, ec))) return;
+    const int fd = ::open(to.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!flushed || fs::file_size(from, ec) != fs::file_size(to, ec) || ec)
+      throw EShellError(to.string() + ": the copy is incomplete; the original was kept");
+  };
+  check(source, target);
+  std::error_code ec;
+  if (!fs::is_directory(fs::symlink_status(source, ec))) return;
+  for (auto it = fs::recursive_directory_iterator(source, ec); !ec && it != fs::end(it);
+       it.increment(ec))
+    check(it->path(), target / fs::relative(it->path(), source));
+  if (ec) throw EShellError(source.string() + ": " + ec.message());
+}
+
 bool clipboardIsCut(const QMimeData* data) {
   if (data->hasFormat(kKdeCut)) return data->data(kKdeCut).startsWith('1');
   return data->data(kGnomeCopied).startsWith("cut");
@@ -61,7 +85,10 @@ void pasteInto(const std::string& folder) {
     // The source goes only once its copy is complete.
     fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) throw EShellError(target.string() + ": " + ec.message());
-    if (cut) fs::remove_all(source, ec);
+    if (!cut) continue;
+    verifyCopy(source, target);
+    fs::remove_all(source, ec);
+    if (ec) throw EShellError(source.string() + ": " + ec.message());
   }
   if (cut) QGuiApplication::clipboard()->clear();
 }
