@@ -39,7 +39,7 @@ bool TBMPGraphic::ReadProperties(TStream& stream, int imageIndex) {
   // The whole file is needed to check the pixel data's size against the header.
   std::vector<uint8_t> copy;
   try {
-    fillProperties(properties_, ReadBmpInfo(StreamRemainder(stream, copy)));
+    fillProperties(properties_, ReadBmpInfo(StreamBytes(stream, copy)));
     return true;
   } catch (const EInvalidGraphic&) {
     return false;

@@ -1,6 +1,5 @@
 #include "Graphs/FormatEPS.h"
 
-#include "Graphs/StreamBytes.h"
 #include "platform/graphics/ByteReader.h"
 
 namespace pixolet {

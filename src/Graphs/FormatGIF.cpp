@@ -30,23 +30,6 @@ struct GifImage {
   uint32_t Height() const { return height != 0 ? height : screenHeight; }
 };
 
-// Bytes of a stream from its position on (no copy for memory streams); the position stays.
-struct StreamBytes {
-  std::vector<uint8_t> copy;
-  std::span<const uint8_t> span;
-  explicit StreamBytes(TStream& stream) {
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-      span = memory->Remaining();
-      return;
-    }
-    const int64_t position = stream.Position();
-    copy.resize(static_cast<size_t>(std::max<int64_t>(stream.Size() - position, 0)));
-    copy.resize(stream.Read(copy.data(), copy.size()));
-    stream.SetPosition(position);
-    span = copy;
-  }
-};
-
 void SkipSubBlocks(ByteReader& r) {
   for (uint8_t size = r.U8(); size != 0; size = r.U8()) r.Skip(size);
 }
@@ -123,8 +106,9 @@ uint32_t InterlacedRow(uint32_t n, uint32_t height) {
 bool TGIFGraphic::ReadProperties(TStream& stream, int imageIndex) {
   TCommonGraphic::ReadProperties(stream, imageIndex);
   try {
-    const StreamBytes bytes(stream);
-    ByteReader r(bytes.span, [] { Invalid(); });
+    std::vector<uint8_t> holder;
+    const std::span<const uint8_t> bytes = StreamBytes(stream, holder);
+    ByteReader r(bytes, [] { Invalid(); });
     const GifImage g = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Version = g.version;
@@ -149,8 +133,9 @@ void TGIFGraphic::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
   if (!ReadProperties(stream, 0)) Invalid();
   stream.SetPosition(start);
-  const StreamBytes bytes(stream);
-  ByteReader r(bytes.span, [] { Invalid(); });
+  std::vector<uint8_t> holder;
+  const std::span<const uint8_t> bytes = StreamBytes(stream, holder);
+  ByteReader r(bytes, [] { Invalid(); });
   const GifImage g = ParseHeader(r);
   const uint8_t codeSize = r.U8();
   if (codeSize < 2 || codeSize > 8) Invalid();

@@ -21,7 +21,7 @@ void sheetSize(size_t count, int& width, int& height) {
 bool TICLGraphic::ReadProperties(TStream& stream, int imageIndex) {
   TCommonGraphic::ReadProperties(stream, imageIndex);
   std::vector<uint8_t> copy;
-  const size_t count = ReadIconGroups(StreamRemainder(stream, copy)).size();
+  const size_t count = ReadIconGroups(StreamBytes(stream, copy)).size();
   if (count == 0) return false;
   sheetSize(count, properties_.Width, properties_.Height);
   properties_.ColorScheme = csIndexed;
@@ -36,7 +36,7 @@ void TICLGraphic::LoadFromStream(TStream& stream) {
   if (!ReadProperties(stream, 0)) throw EInvalidGraphic("no icons found.");
   stream.SetPosition(start);
   std::vector<uint8_t> copy;
-  const auto groups = ReadIconGroups(StreamRemainder(stream, copy));
+  const auto groups = ReadIconGroups(StreamBytes(stream, copy));
   SetSize(0, 0);
   SetPixelFormat(TPixelFormat::pf24bit);
   SetSize(properties_.Width, properties_.Height);

@@ -73,15 +73,6 @@ void setIndexedProperties(TImageProperties& p, int width, int height) {
 
 }  // namespace
 
-std::span<const uint8_t> StreamRemainder(TStream& stream, std::vector<uint8_t>& buffer) {
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) return memory->Remaining();
-  const int64_t start = stream.Position();
-  buffer.resize(static_cast<size_t>(std::max<int64_t>(0, stream.Size() - start)));
-  buffer.resize(stream.Read(buffer.data(), buffer.size()));
-  stream.SetPosition(start);
-  return buffer;
-}
-
 bool DecodeIconGroup(const TIconGroup& group, TBitmap& icon) {
   for (size_t i : IconPreferenceOrder(group))
     if (decodeEntry(group.Entries[i], icon)) return true;
@@ -109,7 +100,7 @@ void DrawIcon(const TBitmap& icon, TBitmap& target, int x, int y) {
 bool TICOGraphic::ReadProperties(TStream& stream, int imageIndex) {
   TCommonGraphic::ReadProperties(stream, imageIndex);
   std::vector<uint8_t> copy;
-  const auto groups = ReadIconGroups(StreamRemainder(stream, copy));
+  const auto groups = ReadIconGroups(StreamBytes(stream, copy));
   if (groups.empty()) return false;
   const TIconEntry* entry = chosenEntry(groups.front());
   if (!entry) return false;
@@ -122,7 +113,7 @@ void TICOGraphic::LoadFromStream(TStream& stream) {
   if (!ReadProperties(stream, 0)) ThrowInvalid("ICO");
   stream.SetPosition(start);
   std::vector<uint8_t> copy;
-  const auto groups = ReadIconGroups(StreamRemainder(stream, copy));
+  const auto groups = ReadIconGroups(StreamBytes(stream, copy));
   TBitmap icon;
   if (groups.empty() || !DecodeIconGroup(groups.front(), icon)) ThrowInvalid("ICO");
   // The original drew onto the window colour; white is the usual one.

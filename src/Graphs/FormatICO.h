@@ -19,10 +19,6 @@ class TICOGraphic : public TCommonGraphic {
   void LoadFromStream(TStream& stream) override;
 };
 
-// The bytes from the stream's position to its end without moving it: a view into a
-// TMemoryStream, else a copy read into buffer.
-std::span<const uint8_t> StreamRemainder(TStream& stream, std::vector<uint8_t>& buffer);
-
 // The group's most wanted entry that can be decoded, as a 32-bit BGRA bitmap; false when none
 // can.
 bool DecodeIconGroup(const TIconGroup& group, TBitmap& icon);

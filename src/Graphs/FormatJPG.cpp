@@ -9,8 +9,6 @@
 
 #include <vector>
 
-#include "Graphs/StreamBytes.h"
-
 namespace pixolet {
 
 struct TJpegDecompressor::Context {

@@ -86,24 +86,6 @@ struct PngHeader {
   bool HasAlpha() const { return colorType == kGrayAlpha || colorType == kRGBAlpha || hasTrns; }
 };
 
-// Bytes of a stream from its position on, without a copy for memory streams. The stream's
-// position is left where it was.
-struct StreamBytes {
-  std::vector<uint8_t> copy;
-  std::span<const uint8_t> span;
-  explicit StreamBytes(TStream& stream) {
-    if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-      span = memory->Remaining();
-      return;
-    }
-    const int64_t position = stream.Position();
-    copy.resize(static_cast<size_t>(std::max<int64_t>(stream.Size() - position, 0)));
-    copy.resize(stream.Read(copy.data(), copy.size()));
-    stream.SetPosition(position);
-    span = copy;
-  }
-};
-
 void ParseIHDR(std::span<const uint8_t> data, PngHeader& h) {
   ByteReader r(data, [] { Invalid(); });
   h.width = r.U32BE();
@@ -681,8 +663,9 @@ bool TPNGGraphic::ReadProperties(TStream& stream, int imageIndex) {
   headerError_.clear();
   background_.reset();
   try {
-    const StreamBytes bytes(stream);
-    const PngHeader h = Parse(bytes.span, false);
+    std::vector<uint8_t> holder;
+    const std::span<const uint8_t> bytes = StreamBytes(stream, holder);
+    const PngHeader h = Parse(bytes, false);
     FillProperties(h, properties_);
     background_ = h.background;
     return true;
@@ -697,8 +680,9 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
   if (!ReadProperties(stream, 0))
     throw EInvalidGraphic(headerError_.empty() ? InvalidImageText(kPNG) : headerError_);
   stream.SetPosition(start);
-  const StreamBytes bytes(stream);
-  const PngHeader h = Parse(bytes.span, true);
+  std::vector<uint8_t> holder;
+  const std::span<const uint8_t> bytes = StreamBytes(stream, holder);
+  const PngHeader h = Parse(bytes, true);
   // Refuse a header whose picture the compressed data cannot possibly hold.
   if (RawSize(h) > h.idatBytes * kMaxInflateRatio + 1024) Invalid();
 

@@ -15,7 +15,6 @@
 #include "Graphs/Decoders/TIFFLZWDecoder.h"
 #include "Graphs/Decoders/ThunderDecoder.h"
 #include "Graphs/FormatJPG.h"
-#include "Graphs/StreamBytes.h"
 #include "platform/graphics/ByteReader.h"
 
 namespace pixolet {

@@ -216,20 +216,22 @@ void TShellTreeView::RefreshNode(TShellTreeNode* node) {
   }
   WaitCursor wait;
   // Children are matched by their item bytes; a match keeps its node and its expansion.
+  // The keys point into the listed items, which stay alive until the end.
   std::unordered_map<std::string_view, size_t> byItem;
   for (size_t i = 0; i < items.size(); ++i) byItem.emplace(FirstItemBytes(items[i].get()), i);
+  std::vector<bool> kept(items.size(), false);
   for (int i = node->childCount() - 1; i >= 0; --i) {
     TShellTreeNode* child = node->Child(i);
     auto it = byItem.find(FirstItemBytes(child->RelativePidl.get()));
-    if (it == byItem.end() || !items[it->second]) {
+    if (it == byItem.end() || kept[it->second])
       DeleteNode(child);
-    } else {
-      items[it->second].reset();
-    }
+    else
+      kept[it->second] = true;
   }
   QList<QTreeWidgetItem*> added;
-  for (Pidl& item : items) {
-    if (!item) continue;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (kept[i]) continue;
+    Pidl& item = items[i];
     const uint32_t a = folder->GetAttributesOf(item.get(), kRefreshAttributes).value_or(0);
     TShellTreeNode* child = NewChild(node, folder, std::move(item));
     child->SetHasChildren(folderTypes_ & ftNonFolders ? (a & SFGAO_FOLDER)

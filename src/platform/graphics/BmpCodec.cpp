@@ -316,15 +316,8 @@ size_t DecodeBmpPixels(std::span<const uint8_t> data, const TBmpInfo& info, TBit
 
 void TBitmap::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
-  std::vector<uint8_t> copy;
-  std::span<const uint8_t> data;
-  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
-    data = memory->Remaining();
-  } else {
-    copy.resize(static_cast<size_t>(std::max<int64_t>(0, stream.Size() - start)));
-    copy.resize(stream.Read(copy.data(), copy.size()));
-    data = copy;
-  }
+  std::vector<uint8_t> holder;
+  const std::span<const uint8_t> data = StreamBytes(stream, holder);
   const TBmpInfo info = ReadBmpInfo(data);
   const size_t used = DecodeBmpPixels(data, info, *this);
   stream.SetPosition(start + static_cast<int64_t>(used));

@@ -26,6 +26,15 @@ void TMemoryStream::SetPosition(int64_t position) {
   pos_ = static_cast<size_t>(position);
 }
 
+std::span<const uint8_t> StreamBytes(TStream& stream, std::vector<uint8_t>& holder) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) return memory->Remaining();
+  const int64_t start = stream.Position();
+  holder.resize(static_cast<size_t>(std::max<int64_t>(0, stream.Size() - start)));
+  holder.resize(stream.Read(holder.data(), holder.size()));
+  stream.SetPosition(start);
+  return holder;
+}
+
 void TMemoryStream::LoadFromFile(const std::filesystem::path& file) {
   try {
     const std::string bytes = readWholeFile(file);

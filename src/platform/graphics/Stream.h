@@ -53,6 +53,11 @@ class TMemoryStream : public TStream {
   size_t pos_ = 0;
 };
 
+// The bytes from a stream's position to its end, for readers that parse a span: a view of a
+// TMemoryStream's own bytes, or a copy read into holder for other streams. The stream's
+// position is left where it was.
+std::span<const uint8_t> StreamBytes(TStream& stream, std::vector<uint8_t>& holder);
+
 // The whole content of a file, read at once (no file handle stays open). Throws EStreamError
 // with the file name when it cannot be read.
 class TFileStream : public TMemoryStream {
