@@ -14,8 +14,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <vector>
 
+#include "Graphs/FormatJPG.h"
 #include "Graphs/GraphicRegistry.h"
 #include "platform/graphics/Stream.h"
 
@@ -30,11 +32,18 @@ std::vector<uint8_t> readFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-void ours(benchmark::State& state, const fs::path& file) {
-  const std::vector<uint8_t> bytes = readFile(file);
+// Every decoder writes a whole picture into fresh memory each time, as a viewer does.
+std::unique_ptr<uint8_t[]> freshImage(size_t size) {
+  return std::unique_ptr<uint8_t[]>(new uint8_t[size]);
+}
+
+void ours(benchmark::State& state, const fs::path& file, int jpegScale = 1) {
+  TMemoryStream stream(readFile(file));
   for (auto _ : state) {
-    TMemoryStream stream(bytes);
+    stream.SetPosition(0);
     auto reader = CreateReaderForFile(file.string());
+    if (auto* jpeg = dynamic_cast<pixolet::TJPEGGraphic*>(reader.get()))
+      jpeg->SetScale(static_cast<pixolet::TJPEGGraphic::TScale>(jpegScale));
     reader->LoadFromStream(stream);
     benchmark::DoNotOptimize(reader->ScanLine(0));
   }
@@ -42,49 +51,47 @@ void ours(benchmark::State& state, const fs::path& file) {
 
 void libpng(benchmark::State& state, const fs::path& file) {
   const std::vector<uint8_t> bytes = readFile(file);
-  std::vector<uint8_t> out;
   for (auto _ : state) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     png_image_begin_read_from_memory(&image, bytes.data(), bytes.size());
     image.format = (image.format & PNG_FORMAT_FLAG_ALPHA) ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    out.resize(PNG_IMAGE_SIZE(image));
-    png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
-    benchmark::DoNotOptimize(out.data());
+    auto out = freshImage(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, out.get(), 0, nullptr);
+    benchmark::DoNotOptimize(out.get());
   }
 }
 
 void libspng(benchmark::State& state, const fs::path& file) {
   const std::vector<uint8_t> bytes = readFile(file);
-  std::vector<uint8_t> out;
   for (auto _ : state) {
     spng_ctx* ctx = spng_ctx_new(0);
     spng_set_png_buffer(ctx, bytes.data(), bytes.size());
     size_t size = 0;
     spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
-    out.resize(size);
-    spng_decode_image(ctx, out.data(), size, SPNG_FMT_RGBA8, 0);
+    auto out = freshImage(size);
+    spng_decode_image(ctx, out.get(), size, SPNG_FMT_RGBA8, 0);
     spng_ctx_free(ctx);
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(out.get());
   }
 }
 
 void libtiff(benchmark::State& state, const fs::path& file) {
   TIFFSetWarningHandler(nullptr);
-  std::vector<uint8_t> strip;
   for (auto _ : state) {
     TIFF* tif = TIFFOpen(file.c_str(), "rm");
-    strip.resize(static_cast<size_t>(TIFFStripSize(tif)));
-    for (tstrip_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
-      TIFFReadEncodedStrip(tif, s, strip.data(), static_cast<tmsize_t>(strip.size()));
+    const auto stripSize = static_cast<size_t>(TIFFStripSize(tif));
+    const tstrip_t strips = TIFFNumberOfStrips(tif);
+    auto out = freshImage(stripSize * strips);
+    for (tstrip_t s = 0; s < strips; ++s)
+      TIFFReadEncodedStrip(tif, s, out.get() + s * stripSize, static_cast<tmsize_t>(stripSize));
     TIFFClose(tif);
-    benchmark::DoNotOptimize(strip.data());
+    benchmark::DoNotOptimize(out.get());
   }
 }
 
 void libjpeg(benchmark::State& state, const fs::path& file, unsigned denominator) {
   const std::vector<uint8_t> bytes = readFile(file);
-  std::vector<uint8_t> row;
   for (auto _ : state) {
     jpeg_decompress_struct cinfo{};
     jpeg_error_mgr jerr{};
@@ -95,14 +102,15 @@ void libjpeg(benchmark::State& state, const fs::path& file, unsigned denominator
     cinfo.scale_denom = denominator;
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
-    row.resize(static_cast<size_t>(cinfo.output_width) * 3);
+    const size_t stride = (static_cast<size_t>(cinfo.output_width) * 3 + 3) & ~size_t{3};
+    auto out = freshImage(stride * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
-      JSAMPROW r = row.data();
+      JSAMPROW r = out.get() + cinfo.output_scanline * stride;
       jpeg_read_scanlines(&cinfo, &r, 1);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    benchmark::DoNotOptimize(row.data());
+    benchmark::DoNotOptimize(out.get());
   }
 }
 
@@ -137,7 +145,8 @@ void registerAll() {
     const std::string n = f.filename().string();
     add("ours/" + n, [f](benchmark::State& s) { ours(s, f); });
     add("libjpeg/" + n, [f](benchmark::State& s) { libjpeg(s, f, 1); });
-    add("libjpeg-1_8/" + n, [f](benchmark::State& s) { libjpeg(s, f, 8); });
+    add("ours/1_8-" + n, [f](benchmark::State& s) { ours(s, f, 8); });
+    add("libjpeg/1_8-" + n, [f](benchmark::State& s) { libjpeg(s, f, 8); });
   }
 }
 

@@ -13,7 +13,9 @@ for r in runs:
     if r.get("aggregate_name") != "median":
         continue
     who, file = r["run_name"].split("/", 1)
-    times[file][who] = r["real_time"]
+    if file.startswith("1_8-"):
+        file = file[4:] + " (1/8)"
+    times[file][who] = r["cpu_time"]  # the machine may be busy: CPU time is steadier
 for file, t in sorted(times.items()):
     if "ours" not in t:
         continue

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include "Graphs/ColorManager.h"
+#include "Graphs/GraphicRegistry.h"
 #include "Graphs/ImageProperties.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -185,6 +188,34 @@ TEST(Bitmap, StretchDrawPlainAndSmooth) {
   small.SetSize(1, 1);
   src.StretchDraw(small, {0, 0, 1, 1}, true);
   EXPECT_EQ(small.PixelColor(0, 0).rgbRed, 100);  // the average
+}
+
+}  // namespace
+}  // namespace pixolet
+
+namespace pixolet {
+namespace {
+
+TEST(GraphicRegistry, ReaderByLastExtension) {
+  const struct {
+    const char* name;
+    const char* ext;  // an extension served by the same reader, or null for none
+  } cases[] = {
+      {"PHOTO.JPEG", ".jpg"}, {"a.tar.gz", nullptr}, {"noext", nullptr},
+      {"scan.fax", ".tif"},   {"setup.exe", ".icl"}, {"lib.DLL", ".icl"},
+      {"x.dib", ".bmp"},      {"a.png.gif", ".gif"}, {"dir.png/file", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto reader = CreateReaderForFile(c.name);
+    if (!c.ext) {
+      EXPECT_EQ(reader, nullptr) << c.name;
+      continue;
+    }
+    ASSERT_NE(reader, nullptr) << c.name;
+    EXPECT_EQ(reader->FileName(), c.name);
+    auto same = CreateReaderForFile(std::string("x") + c.ext);
+    EXPECT_EQ(typeid(*reader), typeid(*same)) << c.name;
+  }
 }
 
 }  // namespace

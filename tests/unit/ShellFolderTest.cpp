@@ -174,6 +174,32 @@ TEST(Mounts, TableParsing) {
   EXPECT_FALSE(DriveReady("/no/such/volume"));
 }
 
+TEST(Mounts, DrivesWithoutAMedium) {
+  const fs::path sys = test::home() / "sys";
+  auto device = [&](const char* name, int removable, int sectors) {
+    fs::create_directories(sys / name);
+    std::ofstream(sys / name / "removable") << removable;
+    std::ofstream(sys / name / "size") << sectors;
+  };
+  device("sr0", 0, 0);      // empty optical drive
+  device("sdc", 1, 0);      // empty card reader
+  device("sdd", 1, 31000);  // card reader with a card
+  device("sda", 0, 0);      // fixed disk
+  std::vector<std::string> got;
+  for (const TMountedVolume& v : EmptyDrives(sys.string()))
+    got.push_back(v.mountPoint + (v.removable && !v.mounted ? " empty" : ""));
+  EXPECT_EQ(got, (std::vector<std::string>{"/dev/sdc empty", "/dev/sr0 empty"}));
+  EXPECT_FALSE(DriveReady("/dev/sr0"));
+
+  const ShellFolderPtr computer = TShellFolder::FromPidl(MakeItemPidl('C', "").get());
+  EXPECT_EQ(computer->GetDisplayNameOf(MakeItemPidl('V', "/dev/sr0").get(), 0),
+            "Optical Drive (sr0)");
+  EXPECT_EQ(computer->GetDisplayNameOf(MakeItemPidl('V', "/dev/sdc").get(), 0),
+            "Removable Drive (sdc)");
+  EXPECT_EQ(*computer->GetAttributesOf(MakeItemPidl('V', "/dev/null").get(), SFGAO_REMOVABLE),
+            SFGAO_REMOVABLE);
+}
+
 TEST(ShellFolder, HasSubfoldersIsCheapButRight) {
   mk("hs/a/b");
   mk("hs/none");

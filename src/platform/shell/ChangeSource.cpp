@@ -65,7 +65,7 @@ void TShellChangeSource::Start() {
     connect(readNotifier_, &QSocketNotifier::activated, this, &TShellChangeSource::ReadEvents);
     for (auto& [route, folder] : folders_) AddWatch(folder);
   }
-  volumes_ = MountedVolumes();
+  volumes_ = ComputerDrives();
   mountsFd_ = ::open(MountTableFile().c_str(), O_RDONLY | O_CLOEXEC);
   if (mountsFd_ >= 0) {
     // The kernel flags the mount table as exceptional when it changes.
@@ -216,7 +216,7 @@ void TShellChangeSource::Deliver() {
 }
 
 void TShellChangeSource::CheckMounts() {
-  std::vector<TMountedVolume> now = MountedVolumes();
+  std::vector<TMountedVolume> now = ComputerDrives();
   auto has = [](const std::vector<TMountedVolume>& list, const std::string& mountPoint) {
     for (const TMountedVolume& v : list)
       if (v.mountPoint == mountPoint) return true;

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,30 @@ std::vector<TMountedVolume> MountedVolumes() {
   std::stringstream text;
   text << in.rdbuf();
   return ParseMountTable(text.str());
+}
+
+std::vector<TMountedVolume> EmptyDrives(const std::string& sysBlock) {
+  std::vector<TMountedVolume> drives;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(sysBlock, ec)) {
+    const std::string name = entry.path().filename().string();
+    int removable = 0;
+    unsigned long long sectors = 1;
+    std::ifstream(entry.path() / "removable") >> removable;
+    std::ifstream(entry.path() / "size") >> sectors;
+    const bool optical = name.rfind("sr", 0) == 0;
+    if ((optical || removable == 1) && sectors == 0)
+      drives.push_back({"/dev/" + name, "/dev/" + name, "", true, false});
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const auto& a, const auto& b) { return a.mountPoint < b.mountPoint; });
+  return drives;
+}
+
+std::vector<TMountedVolume> ComputerDrives() {
+  std::vector<TMountedVolume> drives = MountedVolumes();
+  for (TMountedVolume& empty : EmptyDrives()) drives.push_back(std::move(empty));
+  return drives;
 }
 
 bool DriveReady(const std::string& mountPoint) {

@@ -43,6 +43,11 @@ bool exists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A drive without a medium is known by its device, not by a mount point.
+bool isEmptyDrive(const std::string& volume) {
+  return volume.rfind("/dev/", 0) == 0;
+}
+
 int kindRank(char tag) {
   switch (tag) {
     case 'H':
@@ -134,7 +139,7 @@ std::vector<Pidl> TShellFolder::EnumObjects(uint32_t flags) const {
   std::vector<Pidl> items;
   if (kind_ == Kind::Computer) {
     if (flags & SHCONTF_FOLDERS)
-      for (const TMountedVolume& v : MountedVolumes())
+      for (const TMountedVolume& v : ComputerDrives())
         items.push_back(MakeItemPidl('V', v.mountPoint));
     return items;
   }
@@ -171,7 +176,10 @@ std::string TShellFolder::GetDisplayNameOf(PCItemIDList relative, uint32_t flags
       return "Computer";
     case 'V': {
       const std::string mount = textOf(relative);
-      return mount == "/" ? "File System" : fs::path(mount).filename().string();
+      const std::string name = fs::path(mount).filename().string();
+      if (isEmptyDrive(mount))
+        return (name.rfind("sr", 0) == 0 ? "Optical Drive (" : "Removable Drive (") + name + ")";
+      return mount == "/" ? "File System" : name;
     }
     case 'F':
       return textOf(relative);
@@ -186,6 +194,9 @@ std::optional<uint32_t> TShellFolder::GetAttributesOf(PCItemIDList relative, uin
   const std::string path = ChildPath(relative);
   if (tag == 'C') {
     a = SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR;
+  } else if (tag == 'V' && isEmptyDrive(path)) {
+    if (!exists(path)) return std::nullopt;
+    a = SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_REMOVABLE;
   } else if (tag == 'H' || tag == 'V') {
     if (!isDirectory(path)) return std::nullopt;
     a = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR;

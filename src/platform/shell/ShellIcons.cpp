@@ -33,6 +33,7 @@ QIcon themed(const std::string& name) {
   static const std::pair<const char*, const char*> kFallbacks[] = {
       {"folder-open", "folder"},
       {"drive-removable-media", "drive-harddisk"},
+      {"drive-optical", "drive-removable-media"},
       {"user-home", "folder"},
       {"user-desktop", "folder"},
       {"computer", "drive-harddisk"}};
@@ -90,6 +91,7 @@ int ShellIconIndex(PCItemIDList absolute, bool open) {
     case 'H':
       return list.IndexOf("user-home");
     case 'V': {
+      if (item.substr(1).rfind("/dev/sr", 0) == 0) return list.IndexOf("drive-optical");
       const auto attributes = AttributesOf(absolute, SFGAO_REMOVABLE);
       const bool removable = attributes && (*attributes & SFGAO_REMOVABLE);
       return list.IndexOf(removable ? "drive-removable-media" : "drive-harddisk");
