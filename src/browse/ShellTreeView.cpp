@@ -269,9 +269,10 @@ void TShellTreeView::DeleteNode(TShellTreeNode* node, bool report) {
   for (QTreeWidgetItem* p = selected; p && !holdsSelection; p = p->parent())
     holdsSelection = p == node;
   if (holdsSelection) {
-    Flag quiet(quietChange_);
+    const bool wasQuiet = quietChange_;
     quietChange_ = !report;
     setCurrentItem(itemAbove(node));
+    quietChange_ = wasQuiet;
   }
   if (dropTarget_ == node) dropTarget_ = nullptr;
   ReleaseWatches(node);
@@ -437,7 +438,8 @@ void TShellTreeView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool TShellTreeView::CanEditNode(TShellTreeNode* node) const {
-  if (!node || IsDriveRoot(node) || !node->AbsolutePidl) return false;
+  // The top node has no parent node to rename it in.
+  if (!node || !node->ParentNode() || IsDriveRoot(node) || !node->AbsolutePidl) return false;
   const auto a = AttributesOf(node->AbsolutePidl.get(), SFGAO_CANRENAME);
   return a && (*a & SFGAO_CANRENAME);
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <filesystem>
@@ -228,6 +229,28 @@ class ShellTreeViewTest : public QObject {
     QCOMPARE(childTexts(tree.TopNode()), QStringList({"New", "Taken"}));
   }
 
+  void typingANewLabelRenamesTheFolder() {
+    mk("Before");
+    Tree tree;
+    tree.SetCustomRootDirectory(root().string());
+    tree.SetOptions(tvoAllowRename);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    tree.setCurrentItem(childNamed(tree.TopNode(), "Before"));
+    tree.EditSelected();
+    auto* editor = tree.viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->setText("After");
+    QTest::keyClick(editor, Qt::Key_Return);  // the editor commits from a posted call
+    QTRY_VERIFY(fs::is_directory(root() / "After"));
+    QCOMPARE(tree.Selected()->text(0), QString("After"));
+
+    // The top node is not renamed from inside the tree.
+    tree.setCurrentItem(tree.TopNode());
+    tree.EditSelected();
+    QVERIFY(!tree.editing());
+  }
+
   void contextMenuRenameStartsEditingAndOtherVerbsAreBracketed() {
     mk("Folder");
     Tree tree;
@@ -372,6 +395,9 @@ class ShellTreeViewTest : public QObject {
     QCOMPARE(tree.Selected(), diskNode);
     QTest::keyClick(&tree, Qt::Key_Up);
     QCOMPARE(tree.Selected(), fsNode);
+    tree.setCurrentItem(diskNode);
+    tree.EditSelected();  // drive roots keep their names
+    QVERIFY(!tree.editing());
   }
 
   void aDeletedNodeTakesItsSelectionUpEvenWhenARefreshFindsIt() {
