@@ -29,9 +29,9 @@ void Guarded(F&& f) {
 
 // Loads the bytes with a reader of type Reader when its header claims a fuzzable size.
 template <typename Reader>
-void LoadPicture(const uint8_t* data, size_t size) {
+void LoadPicture(std::vector<uint8_t> bytes) {
   Guarded([&] {
-    TMemoryStream stream(std::vector<uint8_t>(data, data + size));
+    TMemoryStream stream(std::move(bytes));
     Reader probe;
     if (probe.ReadProperties(stream, 0) &&
         int64_t{probe.Properties().Width} * probe.Properties().Height > kMaxFuzzPixels)
@@ -40,6 +40,11 @@ void LoadPicture(const uint8_t* data, size_t size) {
     Reader reader;
     reader.LoadFromStream(stream);
   });
+}
+
+template <typename Reader>
+void LoadPicture(const uint8_t* data, size_t size) {
+  LoadPicture<Reader>(std::vector<uint8_t>(data, data + size));
 }
 
 }  // namespace pixolet::fuzz

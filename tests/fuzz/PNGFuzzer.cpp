@@ -1,10 +1,8 @@
 #include <zlib.h>
 
 #include "FuzzTarget.h"
+#include "GraphicFuzz.h"
 #include "Graphs/FormatPNG.h"
-
-// Pictures larger than this are left out: their memory, not their parsing, would be tested.
-constexpr int64_t kFuzzMaxPixels = int64_t{1} << 22;
 
 // Mutations would almost never keep a chunk's CRC right, so the shim writes the right ones
 // before decoding; the unit tests cover bad CRCs.
@@ -23,20 +21,6 @@ static std::vector<uint8_t> WithGoodCrcs(const uint8_t* data, size_t size) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace pixolet;
-  try {
-    TPNGGraphic reader;
-    TMemoryStream stream(WithGoodCrcs(data, size));
-    if (reader.ReadProperties(stream, 0) &&
-        int64_t{reader.Properties().Width} * reader.Properties().Height > kFuzzMaxPixels)
-      return 0;
-    stream.SetPosition(0);
-    reader.LoadFromStream(stream);
-  } catch (const EInvalidGraphic&) {
-  } catch (const EColorConversionError&) {
-  } catch (const EGraphicCompression&) {
-  } catch (const EOutOfResources&) {
-  } catch (const EStreamError&) {
-  }
+  pixolet::fuzz::LoadPicture<pixolet::TPNGGraphic>(WithGoodCrcs(data, size));
   return 0;
 }
