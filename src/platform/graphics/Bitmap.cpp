@@ -8,25 +8,19 @@ namespace pixolet {
 
 namespace {
 
+// Bits a pixel takes in memory: 15-bit pixels fill a 16-bit word; the device format is kept as
+// 24 bits and custom ones as 32.
 int storageBits(TPixelFormat pf) {
   switch (pf) {
-    case TPixelFormat::pf1bit:
-      return 1;
-    case TPixelFormat::pf4bit:
-      return 4;
-    case TPixelFormat::pf8bit:
-      return 8;
     case TPixelFormat::pf15bit:
-    case TPixelFormat::pf16bit:
       return 16;
-    case TPixelFormat::pf24bit:
     case TPixelFormat::pfDevice:
       return 24;
-    case TPixelFormat::pf32bit:
     case TPixelFormat::pfCustom:
       return 32;
+    default:
+      return BitsPerPixelOf(pf);
   }
-  return 24;
 }
 
 bool isIndexed(TPixelFormat pf) {
