@@ -17,6 +17,9 @@
 #include "Graphs/FormatGIF.h"
 #include "Graphs/FormatPNG.h"
 // @readers-png-gif-include
+// @readers-rle-include
+// @readers-layered-include
+// @readers-text-include
 
 namespace pixolet {
 
@@ -45,6 +48,9 @@ const ReaderEntry kReaders[] = {
     {".gif", make<TGIFGraphic>},
     {".png", make<TPNGGraphic>},
     // @readers-png-gif-table
+    // @readers-rle-table
+    // @readers-layered-table
+    // @readers-text-table
     {"", nullptr},
 };
 
