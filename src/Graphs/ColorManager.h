@@ -27,6 +27,11 @@ enum TConvertOption : uint32_t {
   coLabChromaOnly = 1u << 4,
 };
 
+// v * 255 / 65535 for a 16-bit v, as one multiply and shift (floor(v / 257) in integers).
+inline uint8_t Scale16To8(uint32_t v) {
+  return static_cast<uint8_t>((v * 65281u) >> 24);
+}
+
 class TColorManager {
  public:
   TColorManager();

@@ -704,6 +704,30 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
       converter.Convert(cur + 1, ScanLine(static_cast<int>(y)), h.width);
       std::swap(cur, prev);
     }
+  } else if (const int targetBits = BitsPerPixelOf(PixelFormat());
+             targetBits >= 8 && targetBits % 8 == 0) {
+    // Each pass row is converted once and its pixels placed straight into the bitmap rows.
+    const unsigned targetBytes = static_cast<unsigned>(targetBits) / 8;
+    std::vector<uint8_t> converted(static_cast<size_t>(h.width) * targetBytes);
+    for (const Pass& p : kAdam7) {
+      const uint32_t w = PassSize(h.width, p.x0, p.dx), rows = PassSize(h.height, p.y0, p.dy);
+      if (w == 0 || rows == 0) continue;
+      const size_t passBytes = h.RowBytes(w);
+      std::fill_n(bufferB.begin(), passBytes + 1, 0);
+      uint8_t *cur = bufferA.data(), *prev = bufferB.data();
+      for (uint32_t row = 0; row < rows; ++row) {
+        idat.Fill({cur, passBytes + 1});
+        Unfilter(cur[0], cur + 1, prev + 1, passBytes, filterBytes);
+        uint8_t* line = ScanLine(static_cast<int>(p.y0 + static_cast<size_t>(row) * p.dy));
+        if (p.dx == 1) {
+          converter.Convert(cur + 1, line, w);
+        } else {
+          converter.Convert(cur + 1, converted.data(), w);
+          Scatter(converted.data(), line, w, p.x0, p.dx, 8 * targetBytes);
+        }
+        std::swap(cur, prev);
+      }
+    }
   } else {
     // Every pixel belongs to one pass, so whole-byte pixels need no clearing first.
     const size_t imageBytes = rowBytes * h.height;

@@ -7,8 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define TIF_SSE2 1
+#include <emmintrin.h>
+#endif
+
+#include "Graphs/ColorManager.h"
 #include "Graphs/Decoders/CCITTDecoder.h"
 #include "Graphs/Decoders/LZ77Decoder.h"
 #include "Graphs/Decoders/PackbitsDecoder.h"
@@ -282,6 +289,109 @@ size_t ceilDiv(size_t a, size_t b) {
   return (a + b - 1) / b;
 }
 
+// Rows of interleaved 8-bit RGB or RGBA (N samples) into BGR or BGRA, undoing horizontal
+// differencing on the way.
+template <unsigned N>
+void rgb8Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
+              size_t width, bool predict) {
+  for (size_t r = 0; r < rows; ++r, s += sourceStride) {
+    const uint8_t* p = s;
+    uint8_t* d = bitmap.ScanLine(static_cast<int>(y0 + r));
+    if constexpr (N == 4) {
+      // A pixel as one word: four byte-wise sums at once, then red and blue swapped.
+      uint32_t sum = 0;
+      size_t x = 0;
+#if TIF_SSE2
+      if (predict) {
+        // Four pixels a step: running sums within the register, plus the last pixel before.
+        const __m128i green = _mm_set1_epi32(static_cast<int>(0xFF00FF00u));
+        const __m128i low = _mm_set1_epi32(0xFF);
+        __m128i carry = _mm_setzero_si128();
+        for (; x + 4 <= width; x += 4, p += 16, d += 16) {
+          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+          v = _mm_add_epi8(v, _mm_slli_si128(v, 4));
+          v = _mm_add_epi8(v, _mm_slli_si128(v, 8));
+          v = _mm_add_epi8(v, carry);
+          carry = _mm_shuffle_epi32(v, 0xFF);
+          const __m128i swapped = _mm_or_si128(
+              _mm_and_si128(v, green), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), low),
+                                                    _mm_slli_epi32(_mm_and_si128(v, low), 16)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(d), swapped);
+        }
+        sum = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
+      }
+#endif
+      for (; x < width; ++x, p += 4, d += 4) {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        if (predict)
+          v = sum = ((sum & 0x7F7F7F7Fu) + (v & 0x7F7F7F7Fu)) ^ ((sum ^ v) & 0x80808080u);
+        if constexpr (std::endian::native == std::endian::little)
+          v = (v & 0xFF00FF00u) | (v >> 16 & 0xFFu) | (v & 0xFFu) << 16;
+        else
+          v = (v & 0x00FF00FFu) | (v >> 16 & 0xFF00u) | (v & 0xFF00u) << 16;
+        std::memcpy(d, &v, 4);
+      }
+    } else if (predict) {
+      uint8_t red = 0, green = 0, blue = 0;
+      for (size_t x = 0; x < width; ++x, p += N, d += N) {
+        red = static_cast<uint8_t>(red + p[0]);
+        green = static_cast<uint8_t>(green + p[1]);
+        blue = static_cast<uint8_t>(blue + p[2]);
+        d[0] = blue, d[1] = green, d[2] = red;
+      }
+    } else {
+      for (size_t x = 0; x < width; ++x, p += N, d += N) d[0] = p[2], d[1] = p[1], d[2] = p[0];
+    }
+  }
+}
+
+template <bool BigEndian>
+inline uint32_t load16(const uint8_t* p) {
+  return BigEndian ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
+}
+
+// The same for 16-bit samples in the file's byte order, brought to 8 bits.
+template <unsigned N, bool BigEndian>
+void rgb16Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
+               size_t width, bool predict) {
+  for (size_t r = 0; r < rows; ++r, s += sourceStride) {
+    const uint8_t* p = s;
+    uint8_t* d = bitmap.ScanLine(static_cast<int>(y0 + r));
+    if (predict) {
+      uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+      for (size_t x = 0; x < width; ++x, p += 2 * N, d += N) {
+        red = (red + load16<BigEndian>(p)) & 0xFFFF;
+        green = (green + load16<BigEndian>(p + 2)) & 0xFFFF;
+        blue = (blue + load16<BigEndian>(p + 4)) & 0xFFFF;
+        d[0] = Scale16To8(blue), d[1] = Scale16To8(green), d[2] = Scale16To8(red);
+        if constexpr (N == 4) {
+          alpha = (alpha + load16<BigEndian>(p + 6)) & 0xFFFF;
+          d[3] = Scale16To8(alpha);
+        }
+      }
+    } else {
+      for (size_t x = 0; x < width; ++x, p += 2 * N, d += N) {
+        d[0] = Scale16To8(load16<BigEndian>(p + 4));
+        d[1] = Scale16To8(load16<BigEndian>(p + 2));
+        d[2] = Scale16To8(load16<BigEndian>(p));
+        if constexpr (N == 4) d[3] = Scale16To8(load16<BigEndian>(p + 6));
+      }
+    }
+  }
+}
+
+template <unsigned N>
+void rgbRows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
+             size_t width, unsigned bits, bool bigEndian, bool predict) {
+  if (bits == 8)
+    rgb8Rows<N>(s, sourceStride, bitmap, y0, rows, width, predict);
+  else if (bigEndian)
+    rgb16Rows<N, true>(s, sourceStride, bitmap, y0, rows, width, predict);
+  else
+    rgb16Rows<N, false>(s, sourceStride, bitmap, y0, rows, width, predict);
+}
+
 }  // namespace
 
 bool TTIFFGraphic::ReadProperties(TStream& stream, int imageIndex) {
@@ -537,6 +647,44 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   TColorManager& colors = ColorManager();
   const bool be = p.Options & ioBigEndian;
   const bool unmultiply = d.associatedAlpha && PixelFormat() == TPixelFormat::pf32bit;
+
+  // Interleaved RGB or RGBA (straight alpha) into BGR or BGRA, the common case, in one tight
+  // pass per strip, straight from the file when the strip is stored uncompressed.
+  const unsigned rgbSamples = p.ColorScheme == csRGB ? 3 : p.ColorScheme == csRGBA ? 4 : 0;
+  const bool rgbPass =
+      !planar && !subsampled && !unmultiply && rgbSamples != 0 && samples == rgbSamples &&
+      (bits == 8 || bits == 16) &&
+      PixelFormat() == (rgbSamples == 3 ? TPixelFormat::pf24bit : TPixelFormat::pf32bit) &&
+      colors.TargetColorScheme() == (rgbSamples == 3 ? csBGR : csBGRA) &&
+      colors.TargetBitsPerSample() == 8 && colors.TargetSamplesPerPixel() == rgbSamples &&
+      colors.SourceOptions() == (be ? uint32_t{coNeedByteSwap} : 0u);
+  if (rgbPass) {
+    const bool predict = d.predictor == 2;
+    for (size_t s = 0; s < stripsPerPlane; ++s) {
+      const size_t y0 = s * rowsPerStrip;
+      const size_t rows = std::min(rowsPerStrip, height - y0);
+      const uint8_t* source = nullptr;
+      if (d.compression == kNone && d.fillOrder != 2 && s < d.stripOffsets.size() &&
+          d.stripOffsets[s] < tiff.size()) {
+        const size_t offset = d.stripOffsets[s];
+        size_t count = tiff.size() - offset;
+        if (s < d.stripByteCounts.size()) count = std::min<uint64_t>(count, d.stripByteCounts[s]);
+        if (count >= rows * rowBytes) source = tiff.data() + offset;
+      }
+      if (!source) {
+        std::vector<uint8_t>& buffer = buffers[0];
+        const size_t produced = DecodeStrip(tiff, s, buffer);
+        std::fill(buffer.begin() + static_cast<ptrdiff_t>(std::min(produced, buffer.size())),
+                  buffer.end(), 0);
+        source = buffer.data();
+      }
+      if (rgbSamples == 3)
+        rgbRows<3>(source, rowBytes, *this, y0, rows, width, bits, be, predict);
+      else
+        rgbRows<4>(source, rowBytes, *this, y0, rows, width, bits, be, predict);
+    }
+    return;
+  }
 
   for (size_t s = 0; s < stripsPerPlane; ++s) {
     const size_t y0 = s * rowsPerStrip;

@@ -17,8 +17,20 @@
 #include "Graphs/FormatGIF.h"
 #include "Graphs/FormatPNG.h"
 // @readers-png-gif-include
+#include "Graphs/FormatTGA.h"
+#include "Graphs/FormatPCX.h"
+#include "Graphs/FormatSGI.h"
+#include "Graphs/FormatRLA.h"
 // @readers-rle-include
+#include "Graphs/FormatAUD.h"
+#include "Graphs/FormatCUT.h"
+#include "Graphs/FormatPCD.h"
+#include "Graphs/FormatPSD.h"
+#include "Graphs/FormatPSP.h"
 // @readers-layered-include
+#include "Graphs/FormatPPM.h"
+#include "Graphs/FormatXBM.h"
+#include "Graphs/FormatXPM.h"
 // @readers-text-include
 
 namespace pixolet {
@@ -48,8 +60,20 @@ const ReaderEntry kReaders[] = {
     {".gif", make<TGIFGraphic>},
     {".png", make<TPNGGraphic>},
     // @readers-png-gif-table
+    {".tga .win .vst .vda .icb", make<TTargaGraphic>},
+    {".pcx .pcc .scr", make<TPCXGraphic>},
+    {".sgi .rgb .rgba .bw", make<TSGIGraphic>},
+    {".rla .rpf", make<TRLAGraphic>},
     // @readers-rle-table
+    {".psd .pdd", make<TPSDGraphic>},
+    {".cel .pic", make<TAUDGraphic>},
+    {".cut", make<TCUTGraphic>},
+    {".pcd", make<TPCDGraphic>},
+    {".psp", make<TPSPGraphic>},
     // @readers-layered-table
+    {".ppm .pgm .pbm", make<TPPMGraphic>},
+    {".xbm", make<TXBMGraphic>},
+    {".xpm", make<TXPMGraphic>},
     // @readers-text-table
     {"", nullptr},
 };

@@ -1,5 +1,8 @@
 #include "Graphs/Decoders/TIFFLZWDecoder.h"
 
+#include <bit>
+#include <cstring>
+
 namespace pixolet {
 
 namespace {
@@ -13,17 +16,43 @@ constexpr unsigned kNoCode = 0xFFFF;
   throw EGraphicCompression(std::string("TIFF LZW: ") + what);
 }
 
+// Copies n bytes from earlier in the same buffer (src + n <= dst) without touching dst + n and
+// beyond, in a few wide moves that may overlap each other.
+inline void copyBack(uint8_t* dst, const uint8_t* src, size_t n) {
+  if (n >= 8) {
+    uint64_t v;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      std::memcpy(&v, src + i, 8);
+      std::memcpy(dst + i, &v, 8);
+    }
+    std::memcpy(&v, src + n - 8, 8);
+    std::memcpy(dst + n - 8, &v, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + n - 4, 4);
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+  } else if (n >= 2) {
+    uint16_t a, b;
+    std::memcpy(&a, src, 2);
+    std::memcpy(&b, src + n - 2, 2);
+    std::memcpy(dst, &a, 2);
+    std::memcpy(dst + n - 2, &b, 2);
+  } else {
+    *dst = *src;
+  }
+}
+
 }  // namespace
 
 size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_t> target) {
-  for (unsigned i = 0; i < 256; ++i) {
-    prefix_[i] = kNoCode;
-    length_[i] = 1;
-    suffix_[i] = first_[i] = static_cast<uint8_t>(i);
-  }
+  if (target.size() > UINT32_MAX) fail("strip too large");
   const uint8_t* s = source.data();
   const uint8_t* const sEnd = s + source.size();
-  uint8_t* t = target.data();
+  uint8_t* const base = target.data();
+  uint8_t* t = base;
   uint8_t* const tEnd = t + target.size();
 
   uint64_t bitBuffer = 0;
@@ -31,13 +60,30 @@ size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_
   unsigned width = 9;
   unsigned next = kFirstFree;
   unsigned previous = kNoCode;
+  size_t previousAt = 0, previousLength = 0;
 
   while (t < tEnd) {
-    while (bitCount < width && s < sEnd) {
-      bitBuffer = bitBuffer << 8 | *s++;
-      bitCount += 8;
+    if (bitCount < width) {
+      if (sEnd - s >= 8) {
+        // Whole bytes that fit above the bits still held.
+        uint64_t word;
+        std::memcpy(&word, s, 8);
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        const unsigned take = (63 - bitCount) >> 3;
+        bitBuffer = bitBuffer << (8 * take) | word >> (64 - 8 * take);
+        s += take;
+        bitCount += 8 * take;
+      } else {
+        while (bitCount < width && s < sEnd) {
+          bitBuffer = bitBuffer << 8 | *s++;
+          bitCount += 8;
+        }
+        if (bitCount < width) {  // the data ends without an end code
+          bitCount = 0;
+          break;
+        }
+      }
     }
-    if (bitCount < width) break;  // the data ends without an end code
     bitCount -= width;
     const unsigned code = static_cast<unsigned>(bitBuffer >> bitCount) & ((1u << width) - 1);
 
@@ -49,45 +95,48 @@ size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_
     }
     if (code == kEnd) break;
 
-    unsigned length;
+    const size_t at = static_cast<size_t>(t - base);
+    size_t length;
     if (previous == kNoCode) {
       if (code > 255) fail("the first code after a clear is not a literal");
-      *t++ = static_cast<uint8_t>(code);
-      previous = code;
-      continue;
-    }
-    if (code < next) {
-      length = length_[code];
-      if (length > static_cast<size_t>(tEnd - t)) fail("string past the end of the strip");
-      uint8_t* p = t + length;
-      for (unsigned c = code; c != kNoCode; c = prefix_[c]) *--p = suffix_[c];
+      *t = static_cast<uint8_t>(code);
+      length = 1;
+    } else if (code < next) {
+      if (code < 256) {
+        *t = static_cast<uint8_t>(code);
+        length = 1;
+      } else {
+        length = length_[code];
+        if (length > static_cast<size_t>(tEnd - t)) fail("string past the end of the strip");
+        copyBack(t, base + offset_[code], length);
+      }
       if (next < kTableSize) {
-        prefix_[next] = static_cast<uint16_t>(previous);
-        suffix_[next] = first_[code];
-        first_[next] = first_[previous];
-        length_[next] = static_cast<uint16_t>(length_[previous] + 1);
+        // The previous string and the first byte of this one, which follows it in the target.
+        offset_[next] = static_cast<uint32_t>(previousAt);
+        length_[next] = static_cast<uint16_t>(previousLength + 1);
         ++next;
       }
     } else if (code == next && next < kTableSize) {
       // The string being defined: the previous string and its own first byte.
-      prefix_[next] = static_cast<uint16_t>(previous);
-      suffix_[next] = first_[previous];
-      first_[next] = first_[previous];
-      length_[next] = static_cast<uint16_t>(length_[previous] + 1);
-      ++next;
-      length = length_[code];
+      length = previousLength + 1;
       if (length > static_cast<size_t>(tEnd - t)) fail("string past the end of the strip");
-      uint8_t* p = t + length;
-      for (unsigned c = code; c != kNoCode; c = prefix_[c]) *--p = suffix_[c];
+      copyBack(t, base + previousAt, previousLength);
+      t[previousLength] = base[previousAt];
+      offset_[next] = static_cast<uint32_t>(previousAt);
+      length_[next] = static_cast<uint16_t>(length);
+      ++next;
     } else {
       fail("code outside the table");
     }
     t += length;
     previous = code;
+    previousAt = at;
+    previousLength = length;
     if (next + 1 >= (1u << width) && width < 12) ++width;
   }
   produced_ = static_cast<size_t>(t - target.data());
-  return static_cast<size_t>(s - source.data());
+  // Whole bytes read ahead are not consumed.
+  return static_cast<size_t>(s - source.data()) - bitCount / 8;
 }
 
 }  // namespace pixolet

@@ -15,10 +15,10 @@ class TTIFFLZWDecoder : public TDecoder {
 
  private:
   static constexpr unsigned kTableSize = 4096;
-  uint16_t prefix_[kTableSize];
+  // Every string of the table is already written once in the target: code c is the length_[c]
+  // bytes at offset_[c], so a code is copied from there instead of walking a prefix chain.
+  uint32_t offset_[kTableSize];
   uint16_t length_[kTableSize];
-  uint8_t suffix_[kTableSize];
-  uint8_t first_[kTableSize];
 };
 
 }  // namespace pixolet

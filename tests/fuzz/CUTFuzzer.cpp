@@ -1,0 +1,8 @@
+#include "FuzzTarget.h"
+#include "GraphicFuzz.h"
+#include "Graphs/FormatCUT.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pixolet::fuzz::LoadPicture<pixolet::TCUTGraphic>(data, size);
+  return 0;
+}
