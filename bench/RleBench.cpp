@@ -53,6 +53,9 @@ void Ours(benchmark::State& state, const char* format, const char* extension) {
     auto reader = pixolet::CreateReaderForFile(std::string("bench") + extension);
     reader->LoadFromStream(stream);
     benchmark::DoNotOptimize(reader->ScanLine(0));
+    if (reader->Width() != static_cast<int>(kWidth) ||
+        reader->Height() != static_cast<int>(kHeight))
+      state.SkipWithError("wrong size");
   }
 }
 

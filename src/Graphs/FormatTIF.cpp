@@ -265,17 +265,6 @@ void undoPredictor(uint8_t* row, size_t samples, unsigned samplesPerPixel, unsig
   }
 }
 
-const std::array<uint8_t, 256> kReverseBits = [] {
-  std::array<uint8_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b)
-      if (i & (1u << b)) r |= 0x80u >> b;
-    t[i] = static_cast<uint8_t>(r);
-  }
-  return t;
-}();
-
 // The bitmap keeps straight alpha; associated (premultiplied) colours are divided back.
 void unpremultiply(uint8_t* bgra, size_t count) {
   for (size_t x = 0; x < count; ++x, bgra += 4) {
@@ -556,7 +545,7 @@ size_t TTIFFGraphic::DecodeStrip(std::span<const uint8_t> tiff, size_t index,
   const bool reverse = d.fillOrder == 2;
   if (reverse && !isCCITT(d.compression)) {
     reversed.resize(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) reversed[i] = kReverseBits[raw[i]];
+    for (size_t i = 0; i < raw.size(); ++i) reversed[i] = ReverseBits(raw[i]);
     raw = reversed;
   }
   const unsigned width = static_cast<unsigned>(properties_.Width);

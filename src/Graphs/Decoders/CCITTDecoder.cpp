@@ -88,18 +88,6 @@ constexpr ModeCode kModes[] = {
     {6, 0b000010, mVL2},     {7, 0b0000011, mVR3}, {7, 0b0000010, mVL3},
 };
 
-std::array<uint8_t, 256> makeReverseTable() {
-  std::array<uint8_t, 256> t{};
-  for (unsigned i = 0; i < 256; ++i) {
-    unsigned r = 0;
-    for (unsigned b = 0; b < 8; ++b)
-      if (i & (1u << b)) r |= 0x80u >> b;
-    t[i] = static_cast<uint8_t>(r);
-  }
-  return t;
-}
-const std::array<uint8_t, 256> kReverse = makeReverseTable();
-
 [[noreturn]] void fail(const char* what) {
   throw EGraphicCompression(std::string("CCITT: ") + what);
 }
@@ -122,7 +110,7 @@ int TCCITTDecoder::Bit() {
   const size_t byte = bitPos_ >> 3;
   if (byte >= source_.size()) return -1;
   uint8_t v = source_[byte];
-  if (reversed_) v = kReverse[v];
+  if (reversed_) v = ReverseBits(v);
   const int bit = (v >> (7 - (bitPos_ & 7))) & 1;
   ++bitPos_;
   return bit;
@@ -136,7 +124,7 @@ bool TCCITTDecoder::AtEOL() const {
     const size_t byte = pos >> 3;
     if (byte >= source_.size()) return false;
     uint8_t v = source_[byte];
-    if (reversed_) v = kReverse[v];
+    if (reversed_) v = ReverseBits(v);
     if ((v >> (7 - (pos & 7))) & 1) return zeros >= 11;
     ++zeros;
   }

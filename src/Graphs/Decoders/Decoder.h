@@ -11,6 +11,13 @@
 
 namespace pixolet {
 
+// The byte with its bits in the opposite order (for data stored least significant bit first).
+inline uint8_t ReverseBits(uint8_t v) {
+  v = static_cast<uint8_t>((v & 0xF0) >> 4 | (v & 0x0F) << 4);
+  v = static_cast<uint8_t>((v & 0xCC) >> 2 | (v & 0x33) << 2);
+  return static_cast<uint8_t>((v & 0xAA) >> 1 | (v & 0x55) << 1);
+}
+
 class TDecoder {
  public:
   virtual ~TDecoder() = default;
