@@ -1,37 +1,27 @@
 #include "Graphs/GraphicRegistry.h"
 
-#include <functional>
-
-#include "platform/text/TextUtil.h"
-#include "settings/FileKinds.h"
-
-// Reader headers, one line each.
+#include "Graphs/FormatAUD.h"
 #include "Graphs/FormatBMP.h"
+#include "Graphs/FormatCUT.h"
+#include "Graphs/FormatEPS.h"
+#include "Graphs/FormatGIF.h"
 #include "Graphs/FormatICL.h"
 #include "Graphs/FormatICO.h"
-// @readers-bmp-icons-include
-#include "Graphs/FormatEPS.h"
 #include "Graphs/FormatJPG.h"
-#include "Graphs/FormatTIF.h"
-// @readers-tiff-jpeg-include
-#include "Graphs/FormatGIF.h"
-#include "Graphs/FormatPNG.h"
-// @readers-png-gif-include
-#include "Graphs/FormatTGA.h"
-#include "Graphs/FormatPCX.h"
-#include "Graphs/FormatSGI.h"
-#include "Graphs/FormatRLA.h"
-// @readers-rle-include
-#include "Graphs/FormatAUD.h"
-#include "Graphs/FormatCUT.h"
 #include "Graphs/FormatPCD.h"
+#include "Graphs/FormatPCX.h"
+#include "Graphs/FormatPNG.h"
+#include "Graphs/FormatPPM.h"
 #include "Graphs/FormatPSD.h"
 #include "Graphs/FormatPSP.h"
-// @readers-layered-include
-#include "Graphs/FormatPPM.h"
+#include "Graphs/FormatRLA.h"
+#include "Graphs/FormatSGI.h"
+#include "Graphs/FormatTGA.h"
+#include "Graphs/FormatTIF.h"
 #include "Graphs/FormatXBM.h"
 #include "Graphs/FormatXPM.h"
-// @readers-text-include
+#include "platform/text/TextUtil.h"
+#include "settings/FileKinds.h"
 
 namespace pixolet {
 
@@ -39,7 +29,7 @@ namespace {
 
 struct ReaderEntry {
   std::string_view extensions;  // blank-separated
-  std::function<std::unique_ptr<TCommonGraphic>()> create;
+  std::unique_ptr<TCommonGraphic> (*create)();
 };
 
 template <typename Reader>
@@ -52,30 +42,23 @@ const ReaderEntry kReaders[] = {
     {".bmp .rle .dib", make<TBMPGraphic>},
     {".ico .cur .ani", make<TICOGraphic>},
     {".icl .exe .dll", make<TICLGraphic>},
-    // @readers-bmp-icons-table
     {".jpg .jpe .jpeg .jfif", make<TJPEGGraphic>},
     {".tif .tiff .fax", make<TTIFFGraphic>},
     {".eps", make<TEPSGraphic>},
-    // @readers-tiff-jpeg-table
     {".gif", make<TGIFGraphic>},
     {".png", make<TPNGGraphic>},
-    // @readers-png-gif-table
     {".tga .win .vst .vda .icb", make<TTargaGraphic>},
     {".pcx .pcc .scr", make<TPCXGraphic>},
     {".sgi .rgb .rgba .bw", make<TSGIGraphic>},
     {".rla .rpf", make<TRLAGraphic>},
-    // @readers-rle-table
     {".psd .pdd", make<TPSDGraphic>},
     {".cel .pic", make<TAUDGraphic>},
     {".cut", make<TCUTGraphic>},
     {".pcd", make<TPCDGraphic>},
     {".psp", make<TPSPGraphic>},
-    // @readers-layered-table
     {".ppm .pgm .pbm", make<TPPMGraphic>},
     {".xbm", make<TXBMGraphic>},
     {".xpm", make<TXPMGraphic>},
-    // @readers-text-table
-    {"", nullptr},
 };
 
 }  // namespace
@@ -84,7 +67,6 @@ std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName) {
   const std::string ext = LowerExt(fileName);
   if (ext.empty()) return nullptr;
   for (const ReaderEntry& r : kReaders) {
-    if (!r.create) continue;
     for (std::string_view e : splitNonEmpty(r.extensions, ' ')) {
       if (e == ext) {
         auto reader = r.create();
@@ -99,8 +81,7 @@ std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName) {
 std::vector<std::string_view> RegisteredReaderExtensions() {
   std::vector<std::string_view> out;
   for (const ReaderEntry& r : kReaders)
-    if (r.create)
-      for (std::string_view e : splitNonEmpty(r.extensions, ' ')) out.push_back(e);
+    for (std::string_view e : splitNonEmpty(r.extensions, ' ')) out.push_back(e);
   return out;
 }
 
