@@ -143,7 +143,9 @@ std::string compare(const TCommonGraphic& g, const QImage& ref, int tolerance,
 
 TEST(Corpus, ReadersMatchTheReferences) {
   std::map<std::string, int> checked;
-  for (const Row& row : manifest()) {
+  const std::vector<Row> rows = manifest();
+  ASSERT_FALSE(rows.empty()) << "no corpus at " << kCorpus;
+  for (const Row& row : rows) {
     auto reader = CreateReaderForFile(row.file);
     if (!reader) continue;
     SCOPED_TRACE(row.file);
