@@ -3,12 +3,15 @@
 // clang-format off
 #include <cstdio>
 #include <jpeglib.h>
+#include <libdeflate.h>
 // clang-format on
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #define TIF_SSE2 1
@@ -27,6 +30,23 @@
 namespace pixolet {
 
 namespace {
+
+// A whole strip inflated in one call: libdeflate does this about a third faster than zlib's
+// streaming inflate, which stays for strips that are damaged, cut short or longer than the
+// picture (it decodes what is there). nullopt sends the strip to zlib.
+std::optional<size_t> InflateWholeStrip(std::span<const uint8_t> raw, std::span<uint8_t> target) {
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) return std::nullopt;
+  size_t produced = 0;
+  if (libdeflate_zlib_decompress(decompressor.get(), raw.data(), raw.size(), target.data(),
+                                 target.size(), &produced) != LIBDEFLATE_SUCCESS)
+    return std::nullopt;
+  return produced;
+}
 
 constexpr const char* kTIFF = "TIFF";
 
@@ -567,6 +587,7 @@ size_t TTIFFGraphic::DecodeStrip(std::span<const uint8_t> tiff, size_t index,
     }
     case kAdobeDeflate:
     case kDeflate: {
+      if (auto n = InflateWholeStrip(raw, target)) return *n;
       TLZ77Decoder decoder(0, true);
       try {
         decoder.Decode(raw, target);
