@@ -570,7 +570,11 @@ bool near(const TRGBQuad& c, int r, int g, int b) {
 TEST(JPEG, PropertiesFromTheHeaderOnly) {
   const Bytes rgbJpeg = encodeJpeg(40, 24, 3), grayJpeg = encodeJpeg(40, 24, 1);
   TJPEGGraphic reader;
-  TMemoryStream stream(Bytes(rgbJpeg.begin(), rgbJpeg.begin() + 700));  // header and a little
+  // The header up to the start of scan and a little of the scan: no picture data to speak of.
+  size_t sos = 2;
+  while (sos + 1 < rgbJpeg.size() && !(rgbJpeg[sos] == 0xFF && rgbJpeg[sos + 1] == 0xDA)) ++sos;
+  ASSERT_LT(sos + 20, rgbJpeg.size());
+  TMemoryStream stream(Bytes(rgbJpeg.begin(), rgbJpeg.begin() + static_cast<long>(sos + 20)));
   ASSERT_TRUE(reader.ReadProperties(stream, 0));
   EXPECT_EQ(reader.Properties().Width, 40);
   EXPECT_EQ(reader.Properties().ColorScheme, csRGB);
