@@ -168,10 +168,11 @@ void DrawLayer(std::span<const uint8_t> bytes, const PspFile& f, PspCanvas& canv
     const auto it = std::search(layerBytes.begin() + static_cast<ptrdiff_t>(at), layerBytes.end(),
                                 std::begin(kChannelMark), std::end(kChannelMark));
     if (it == layerBytes.end()) break;
-    d.Seek(static_cast<size_t>(it - layerBytes.begin()));
+    const size_t found = static_cast<size_t>(it - layerBytes.begin());
+    d.Seek(found);
     PspBlock c;
-    NextBlock(d, f.layer.end, f.major, c);
-    at = c.end;
+    if (!NextBlock(d, f.layer.end, f.major, c)) break;  // a mark without a whole header
+    at = std::max(c.end, found + 1);                    // the search always moves on
     size_t dataStart = c.data + 12;
     if (f.major >= 4) dataStart = c.data + d.U32LE();
     const uint32_t packedSize = d.U32LE();
