@@ -9,11 +9,14 @@
 // Throws EInvalidGraphic, EColorConversionError, EGraphicCompression, EOutOfResources.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "Graphs/ColorManager.h"
 #include "Graphs/ImageProperties.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/ByteReader.h"
 
 namespace pixolet {
 
@@ -37,6 +40,15 @@ class TCommonGraphic : public TBitmap {
   void LoadFromFile(const std::filesystem::path& file);
 
  protected:
+  // The frame of a ReadProperties: resets the properties and gives parse a reader over the
+  // stream's bytes; a header that parse rejects (EInvalidGraphic, or a read past the end)
+  // answers false. The stream's position is left where it was.
+  bool ParseProperties(TStream& stream, int imageIndex,
+                       const std::function<void(ByteReader&)>& parse);
+  // The start of a LoadFromStream: the header must be usable, else "Invalid <format> Image".
+  // The stream's position is left where it was.
+  void RequireProperties(TStream& stream, std::string_view format);
+
   // Sets the bitmap to the manager's target format and the given size (checked against the
   // pixel limit).
   void PrepareBitmap(int width, int height);

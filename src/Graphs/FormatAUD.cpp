@@ -36,10 +36,7 @@ AudHeader ParseHeader(ByteReader& r) {
 }  // namespace
 
 bool TAUDGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const AudHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Width = h.width;
@@ -49,16 +46,12 @@ bool TAUDGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.SamplesPerPixel = 1;
     p.BitsPerPixel = 8;
     p.Compression = ctNone;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TAUDGraphic::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
-  if (!ReadProperties(stream, 0)) Invalid();
-  stream.SetPosition(start);
+  RequireProperties(stream, kAUD);
   std::vector<uint8_t> holder;
   ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
   const AudHeader h = ParseHeader(r);

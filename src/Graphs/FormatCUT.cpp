@@ -68,10 +68,7 @@ std::vector<TRGBQuad> TCUTGraphic::ReadHaloPalette(std::span<const uint8_t> byte
 }
 
 bool TCUTGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const CutHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Width = h.width;
@@ -81,16 +78,12 @@ bool TCUTGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.SamplesPerPixel = 1;
     p.BitsPerPixel = 8;
     p.Compression = ctRLE;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TCUTGraphic::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
-  if (!ReadProperties(stream, 0)) Invalid();
-  stream.SetPosition(start);
+  RequireProperties(stream, kCUT);
   std::vector<uint8_t> holder;
   const std::span<const uint8_t> bytes = StreamBytes(stream, holder);
   ByteReader r(bytes, [] { Invalid(); });

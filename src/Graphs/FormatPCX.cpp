@@ -78,10 +78,7 @@ std::span<const uint8_t> TrailerPalette(std::span<const uint8_t> file) {
 }  // namespace
 
 bool TPCXGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const PcxHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Version = h.version;
@@ -94,16 +91,11 @@ bool TPCXGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.SamplesPerPixel = h.planes;
     p.BitsPerPixel = static_cast<uint8_t>(h.planes * h.bits);
     p.ColorScheme = p.BitsPerPixel > 8 ? csRGB : csIndexed;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TPCXGraphic::LoadFromStream(TStream& stream) {
-  const int64_t start = stream.Position();
-  if (!ReadProperties(stream, 0)) Invalid();
-  stream.SetPosition(start);
+  RequireProperties(stream, kPCX);
   std::vector<uint8_t> holder;
   const std::span<const uint8_t> file = StreamBytes(stream, holder);
   ByteReader r(file, [] { Invalid(); });

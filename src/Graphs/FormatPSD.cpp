@@ -166,10 +166,7 @@ class ChannelReader {
 }  // namespace
 
 bool TPSDGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const PsdHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Width = static_cast<int32_t>(h.width);
@@ -181,16 +178,12 @@ bool TPSDGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.Compression = h.compression == 0 ? ctNone : h.compression == 1 ? ctPackedBits : ctLZ77;
     p.Options = ioBigEndian | (h.mode == pmBitmap ? ioZeroIsWhite : 0u);
     p.HasAlpha = h.scheme == csRGBA;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TPSDGraphic::LoadFromStream(TStream& stream) {
   const int64_t start = stream.Position();
-  if (!ReadProperties(stream, 0)) Invalid();
-  stream.SetPosition(start);
+  RequireProperties(stream, kPSD);
   std::vector<uint8_t> holder;
   const std::span<const uint8_t> bytes = StreamBytes(stream, holder);
   ByteReader r(bytes, [] { Invalid(); });

@@ -64,10 +64,7 @@ unsigned SampleBytes(unsigned bits) {
 }  // namespace
 
 bool TRLAGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const RlaHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Width = static_cast<int32_t>(h.width);
@@ -80,16 +77,11 @@ bool TRLAGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.BitsPerPixel = static_cast<uint8_t>(h.colorBits * h.Samples());
     p.Compression = ctRLE;
     p.Options = ioBigEndian;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TRLAGraphic::LoadFromStream(TStream& stream) {
-  const int64_t start = stream.Position();
-  if (!ReadProperties(stream, 0)) Invalid();
-  stream.SetPosition(start);
+  RequireProperties(stream, kRLA);
   std::vector<uint8_t> holder;
   const std::span<const uint8_t> file = StreamBytes(stream, holder);
   ByteReader r(file, [] { Invalid(); });

@@ -46,10 +46,7 @@ uint8_t SchemeOf(unsigned channels) {
 }  // namespace
 
 bool TSGIGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const SgiHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Width = h.width;
@@ -61,16 +58,11 @@ bool TSGIGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.Compression = h.storage == 1 ? ctRLE : ctNone;
     p.HasAlpha = h.channels == 2 || h.channels == 4;
     p.Options = ioBigEndian;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TSGIGraphic::LoadFromStream(TStream& stream) {
-  const int64_t start = stream.Position();
-  if (!ReadProperties(stream, 0)) Invalid();
-  stream.SetPosition(start);
+  RequireProperties(stream, kSGI);
   std::vector<uint8_t> holder;
   const std::span<const uint8_t> file = StreamBytes(stream, holder);
   ByteReader r(file, [] { Invalid(); });
