@@ -1,5 +1,7 @@
 #include "Graphs/GraphicRegistry.h"
 
+#include <algorithm>
+
 #include "Graphs/FormatAUD.h"
 #include "Graphs/FormatBMP.h"
 #include "Graphs/FormatCUT.h"
@@ -29,7 +31,7 @@ namespace {
 
 struct ReaderEntry {
   std::string_view extensions;  // blank-separated
-  std::unique_ptr<TCommonGraphic> (*create)();
+  ReaderFactory create;
 };
 
 template <typename Reader>
@@ -61,28 +63,46 @@ const ReaderEntry kReaders[] = {
     {".xpm", make<TXPMGraphic>},
 };
 
+std::vector<ReaderEntry>& lateReaders() {
+  static std::vector<ReaderEntry> entries;
+  return entries;
+}
+
+ReaderFactory factoryOf(const ReaderEntry& r, std::string_view ext) {
+  for (std::string_view e : splitNonEmpty(r.extensions, ' '))
+    if (e == ext) return r.create;
+  return nullptr;
+}
+
 }  // namespace
 
 std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName) {
   const std::string ext = LowerExt(fileName);
   if (ext.empty()) return nullptr;
-  for (const ReaderEntry& r : kReaders) {
-    for (std::string_view e : splitNonEmpty(r.extensions, ' ')) {
-      if (e == ext) {
-        auto reader = r.create();
-        reader->SetFileName(std::string(fileName));
-        return reader;
-      }
-    }
-  }
-  return nullptr;
+  ReaderFactory create = nullptr;
+  for (auto it = lateReaders().rbegin(); it != lateReaders().rend() && !create; ++it)
+    create = factoryOf(*it, ext);
+  for (const ReaderEntry& r : kReaders)
+    if (!create) create = factoryOf(r, ext);
+  if (!create) return nullptr;
+  auto reader = create();
+  reader->SetFileName(std::string(fileName));
+  return reader;
 }
 
 std::vector<std::string_view> RegisteredReaderExtensions() {
   std::vector<std::string_view> out;
-  for (const ReaderEntry& r : kReaders)
-    for (std::string_view e : splitNonEmpty(r.extensions, ' ')) out.push_back(e);
+  auto add = [&](const ReaderEntry& r) {
+    for (std::string_view e : splitNonEmpty(r.extensions, ' '))
+      if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+  };
+  for (const ReaderEntry& r : kReaders) add(r);
+  for (const ReaderEntry& r : lateReaders()) add(r);
   return out;
+}
+
+void RegisterReader(std::string_view extensions, ReaderFactory create) {
+  lateReaders().push_back({extensions, create});
 }
 
 }  // namespace pixolet

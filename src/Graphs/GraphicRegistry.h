@@ -15,4 +15,10 @@ std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName);
 // The extensions that have a reader now, for listings and tests.
 std::vector<std::string_view> RegisteredReaderExtensions();
 
+// Readers that live above the codec layer (they need a drawing engine) join the table at start-up.
+// Extensions (a literal) are blank-separated with their dots; a later registration wins.
+// Not thread-safe: call before any reader is created.
+using ReaderFactory = std::unique_ptr<TCommonGraphic> (*)();
+void RegisterReader(std::string_view extensions, ReaderFactory create);
+
 }  // namespace pixolet

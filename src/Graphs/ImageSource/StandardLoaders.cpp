@@ -1,0 +1,30 @@
+#include "Graphs/ImageSource/StandardLoaders.h"
+
+#include "Graphs/ImageSource/BMPLoader.h"
+#include "Graphs/ImageSource/JPEGLoader.h"
+// @loaders-include (helpers add their loader headers above this line)
+
+namespace pixolet {
+
+void RegisterStandardLoaders() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  static TBMPLoader bmp;
+  static TJPEGLoader jpeg;
+  // @loaders-objects (loader objects above this line)
+
+  TBitmapLoaders& list = BitmapLoaders();
+  // The order decides which loader serves an extension: keep it.
+  // @loaders-plugins (the plug-in loader is added first, here)
+  // @loaders-ico
+  list.Add(&jpeg);
+  // @loaders-png
+  // @loaders-hips
+  list.Add(&bmp);
+  // @loaders-pcx
+
+  // @loaders-picture-formats (picture-class registrations above this line)
+}
+
+}  // namespace pixolet
