@@ -1,5 +1,5 @@
-// Decode speed of the Targa, SGI and PCX readers against ImageMagick (MagickWand) on the same
-// bytes: a 3000 x 2000 picture with smooth areas and noise, encoded once by ImageMagick in
+// Decode speed of the Targa, SGI, PCX and Photoshop readers against ImageMagick (MagickWand) on the
+// same bytes: a 3000 x 2000 picture with smooth areas and noise, encoded once by ImageMagick in
 // each format, decoded from memory in every iteration.
 
 #include <benchmark/benchmark.h>
@@ -76,6 +76,8 @@ BENCHMARK_CAPTURE(Ours, sgi_rle, "SGI", ".sgi")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImageMagick, sgi_rle, "SGI", ".sgi")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Ours, pcx_rle, "PCX", ".pcx")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ImageMagick, pcx_rle, "PCX", ".pcx")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Ours, psd_packbits, "PSD", ".psd")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ImageMagick, psd_packbits, "PSD", ".psd")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-# Targa, SGI and PCX decode speed against ImageMagick (MagickWand 6) on the same bytes.
+# Targa, SGI, PCX and Photoshop decode speed against ImageMagick (MagickWand 6) on the same bytes.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MAGICKWAND REQUIRED IMPORTED_TARGET MagickWand)
 pixolet_benchmark(rle_bench

@@ -8,7 +8,9 @@ const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"kind", "kind NAME...     kind value and type description of each file name", RunKind},
       {"info", "info FILE        properties of a picture file and its decoded size", RunInfo},
-      {"decode", "decode FILE OUT  the picture as OUT (.bmp or .ppm)", RunDecode},
+      {"decode",
+       "decode FILE OUT  the picture as OUT (.bmp, .ppm, .png, .pcx, .ico, .cur, .jpg, .jp2)",
+       RunDecode},
   };
   return kCommands;
 }

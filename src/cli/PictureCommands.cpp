@@ -4,7 +4,11 @@
 #include <fstream>
 
 #include "Graphs/GraphicRegistry.h"
+#include "Graphs/ImageSource/BMPLoader.h"
+#include "Graphs/ImageSource/LinearBitmap.h"
+#include "Graphs/ImageSource/StandardLoaders.h"
 #include "cli/Commands.h"
+#include "platform/graphics/Picture.h"
 #include "platform/text/TextUtil.h"
 #include "settings/FileKinds.h"
 
@@ -75,25 +79,70 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   return 0;
 }
 
+namespace {
+
+// Pictures the registry has no reader for go through the loader framework, then through the
+// picture formats (wireless bitmaps).
+bool loadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
+  try {
+    RegisterStandardLoaders();
+    const std::string ext = ExtensionOf(file);
+    if (BitmapLoaders().FindLoader(ext)) {
+      TLinearBitmap linear;
+      linear.LoadFromFile(file);
+      linear.AssignToBitmap(picture);
+      return true;
+    }
+    if (TPicture::FormatFor(ext)) {
+      TPicture any;
+      any.LoadFromFile(file);
+      any.Graphic()->AssignTo(picture);
+      return true;
+    }
+    err << "pixolet-cli: " << file << ": no reader for \"" << LowerExt(file) << "\" files\n";
+  } catch (const std::exception& e) {
+    err << "pixolet-cli: " << file << ": " << e.what() << '\n';
+  }
+  return false;
+}
+
+// .ppm is written here, .bmp by the bitmap itself (keeping alpha), the rest by the loader
+// framework's writers.
+void save(TBitmap& picture, const std::string& file) {
+  const std::string ext = LowerExt(file);
+  if (ext == ".ppm") return writePPM(picture, file);
+  if (ext == ".bmp") return picture.SaveToFile(file);
+  TLinearBitmap linear;
+  LinearFromBitmap(picture, linear);
+  linear.SaveToFile(file);
+}
+
+}  // namespace
+
 int RunDecode(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   if (args.size() != 2) {
     err << "usage: pixolet-cli decode FILE OUT\n";
     return 2;
   }
-  const std::string ext = LowerExt(args[1]);
-  if (ext != ".bmp" && ext != ".ppm") {
-    err << "pixolet-cli decode: OUT must end in .bmp or .ppm\n";
+  const std::string& out = args[1];
+  RegisterStandardLoaders();
+  const std::string outExt = LowerExt(out);
+  if (outExt != ".ppm" && outExt != ".bmp" && !BitmapLoaders().FindSaver(ExtensionOf(out))) {
+    err << "pixolet-cli decode: cannot write \"" << outExt << "\" files\n";
     return 2;
   }
-  auto reader = load(args[0], err);
-  if (!reader) return 1;
+  TBitmap picture;
+  if (CreateReaderForFile(args[0])) {
+    auto reader = load(args[0], err);
+    if (!reader) return 1;
+    picture = *reader;
+  } else if (!loadOther(args[0], picture, err)) {
+    return 1;
+  }
   try {
-    if (ext == ".bmp")
-      reader->SaveToFile(args[1]);
-    else
-      writePPM(*reader, args[1]);
+    save(picture, out);
   } catch (const std::exception& e) {
-    err << "pixolet-cli: " << args[1] << ": " << e.what() << '\n';
+    err << "pixolet-cli: " << out << ": " << e.what() << '\n';
     return 1;
   }
   return 0;
