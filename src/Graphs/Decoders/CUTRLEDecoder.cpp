@@ -12,20 +12,9 @@ size_t TCUTRLEDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_t
   while (s < sEnd) {
     const uint8_t n = *s++;
     if (n == 0) break;  // end of line
-    const size_t count = n & 0x7Fu;
-    if (count > static_cast<size_t>(tEnd - t))
-      throw EGraphicCompression("CUT RLE: run past the end of the line");
-    if (n & 0x80) {
-      if (s == sEnd) break;
-      std::memset(t, *s++, count);
-      t += count;
-    } else {
-      // A literal cut short by the end of the data still yields what is there.
-      const size_t copy = std::min(count, static_cast<size_t>(sEnd - s));
-      std::memcpy(t, s, copy);
-      s += copy;
-      t += copy;
-    }
+    if (!CopyPacket(s, sEnd, t, tEnd, n & 0x7Fu, n & 0x80,
+                    "CUT RLE: run past the end of the line"))
+      break;
   }
   produced_ = static_cast<size_t>(t - target.data());
   return static_cast<size_t>(s - source.data());
