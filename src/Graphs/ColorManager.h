@@ -49,6 +49,13 @@ class TColorManager {
   void SetSourceSamplesPerPixel(uint8_t samples);
   void SetSourceColorScheme(uint8_t scheme);
   void SetSourceOptions(uint32_t options);
+  // The whole source description at once.
+  void SetSource(uint8_t bitsPerSample, uint8_t samplesPerPixel, uint8_t scheme, uint32_t options) {
+    SetSourceBitsPerSample(bitsPerSample);
+    SetSourceSamplesPerPixel(samplesPerPixel);
+    SetSourceColorScheme(scheme);
+    SetSourceOptions(options);
+  }
   void SetTargetBitsPerSample(uint8_t bits);
   void SetTargetSamplesPerPixel(uint8_t samples);
   void SetTargetColorScheme(uint8_t scheme);

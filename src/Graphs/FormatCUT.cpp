@@ -90,10 +90,7 @@ void TCUTGraphic::LoadFromStream(TStream& stream) {
   const CutHeader h = ParseHeader(r);
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(8);
-  cm.SetSourceSamplesPerPixel(1);
-  cm.SetSourceColorScheme(csIndexed);
-  cm.SetSourceOptions(0);
+  cm.SetSource(8, 1, csIndexed, 0);
   cm.SetTargetFromSource();
   PrepareBitmap(h.width, h.height);
   std::vector<TRGBQuad> palette = ReadHaloPalette(SiblingPalette(FileName()));

@@ -142,10 +142,7 @@ void TGIFGraphic::LoadFromStream(TStream& stream) {
   const std::vector<uint8_t> data = GatherSubBlocks(r);
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(8);
-  cm.SetSourceSamplesPerPixel(1);
-  cm.SetSourceColorScheme(csIndexed);
-  cm.SetSourceOptions(0);
+  cm.SetSource(8, 1, csIndexed, 0);
   cm.SetTargetFromSource();
   const uint32_t width = g.Width(), height = g.Height();
   PrepareBitmap(static_cast<int>(width), static_cast<int>(height));

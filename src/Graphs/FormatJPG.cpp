@@ -171,10 +171,7 @@ void TJPEGGraphic::LoadFromStream(TStream& stream) {
   jpeg.Start();
 
   TColorManager& colors = ColorManager();
-  colors.SetSourceColorScheme(gray ? csG : csRGB);
-  colors.SetSourceSamplesPerPixel(gray ? 1 : 3);
-  colors.SetSourceBitsPerSample(8);
-  colors.SetSourceOptions(0);
+  colors.SetSource(8, gray ? 1 : 3, gray ? csG : csRGB, 0);
   colors.SetTargetFromSource();
   PrepareBitmap(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
   if (gray) SetPalette(colors.CreateGrayscalePalette(false));

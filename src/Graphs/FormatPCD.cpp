@@ -94,10 +94,7 @@ void TPCDGraphic::LoadFromStream(TStream& stream) {
   const PcdLayout l = ParseLayout(bytes);
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(8);
-  cm.SetSourceSamplesPerPixel(3);
-  cm.SetSourceColorScheme(csPhotoYCC);
-  cm.SetSourceOptions(0);
+  cm.SetSource(8, 3, csPhotoYCC, 0);
   cm.SetYCbCrParameters(0.2125f, 0.7154f, 0.0721f);
   cm.SetYCbCrSubsampling(2, 2);
   cm.SetTargetFromSource();

@@ -112,10 +112,8 @@ void TPCXGraphic::LoadFromStream(TStream& stream) {
   if (total > uint64_t{data.size()} * (h.encoding == 1 ? 63 : 1)) Invalid();
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceOptions(0);
-  cm.SetSourceBitsPerSample(h.Rgb() ? 8 : static_cast<uint8_t>(h.PixelBits()));
-  cm.SetSourceSamplesPerPixel(h.Rgb() ? 3 : 1);
-  cm.SetSourceColorScheme(h.Rgb() ? csRGB : csIndexed);
+  cm.SetSource(h.Rgb() ? 8 : static_cast<uint8_t>(h.PixelBits()), h.Rgb() ? 3 : 1,
+               h.Rgb() ? csRGB : csIndexed, 0);
   cm.SetTargetFromSource();
   if (cm.TargetPixelFormat() == TPixelFormat::pfCustom) Invalid();
   PrepareBitmap(static_cast<int>(h.width), static_cast<int>(h.height));

@@ -438,12 +438,10 @@ class RowConverter {
  public:
   RowConverter(const PngHeader& h, TColorManager& cm) : h_(h), cm_(cm) {
     const bool gamma = h.gamma > 0;
-    cm.SetSourceBitsPerSample(h.depth);
-    cm.SetSourceSamplesPerPixel(static_cast<uint8_t>(h.Samples()));
-    cm.SetSourceColorScheme(kSchemes[h.colorType]);
-    cm.SetSourceOptions((h.depth == 16 ? uint32_t{coNeedByteSwap} : 0u) |
-                        (gamma ? uint32_t{coApplyGamma} : 0u) |
-                        (h.colorType == kRGBAlpha ? uint32_t{coAlpha} : 0u));
+    cm.SetSource(h.depth, static_cast<uint8_t>(h.Samples()), kSchemes[h.colorType],
+                 (h.depth == 16 ? uint32_t{coNeedByteSwap} : 0u) |
+                     (gamma ? uint32_t{coApplyGamma} : 0u) |
+                     (h.colorType == kRGBAlpha ? uint32_t{coAlpha} : 0u));
     if (gamma) cm.SetGamma(h.gamma, 2.2f);
     cm.SetTargetFromSource();
     BuildGammaTable(gamma ? h.gamma : 1.0f, gamma);

@@ -171,10 +171,8 @@ void TPPMGraphic::LoadFromStream(TStream& stream) {
   if (!DataFits(h, r.Remaining())) InvalidData();
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(h.Bilevel() ? 1 : 8);
-  cm.SetSourceSamplesPerPixel(static_cast<uint8_t>(h.Channels()));
-  cm.SetSourceColorScheme(h.Channels() == 3 ? csRGB : csG);
-  cm.SetSourceOptions(0);
+  cm.SetSource(h.Bilevel() ? 1 : 8, static_cast<uint8_t>(h.Channels()),
+               h.Channels() == 3 ? csRGB : csG, 0);
   cm.SetTargetFromSource();
   const int width = static_cast<int>(h.width), height = static_cast<int>(h.height);
   PrepareBitmap(width, height);

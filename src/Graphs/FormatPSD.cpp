@@ -191,11 +191,9 @@ void TPSDGraphic::LoadFromStream(TStream& stream) {
   if (h.compression > 1) ThrowUnsupported(kPSD);  // zip, with or without prediction
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(static_cast<uint8_t>(h.depth));
-  cm.SetSourceSamplesPerPixel(h.used);
-  cm.SetSourceColorScheme(h.scheme);
-  cm.SetSourceOptions((h.depth == 16 ? uint32_t{coNeedByteSwap} : 0u) |
-                      (h.scheme == csCIELab ? uint32_t{coLabByteRange} : 0u));
+  cm.SetSource(static_cast<uint8_t>(h.depth), h.used, h.scheme,
+               (h.depth == 16 ? uint32_t{coNeedByteSwap} : 0u) |
+                   (h.scheme == csCIELab ? uint32_t{coLabByteRange} : 0u));
   cm.SetTargetFromSource();
 
   const size_t rowBytes = (size_t{h.width} * h.depth + 7) / 8;

@@ -249,10 +249,7 @@ void TPSPGraphic::LoadFromStream(TStream& stream) {
 
   // The canvas holds a byte a sample; the target keeps the file's depth.
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(8);
-  cm.SetSourceSamplesPerPixel(f.depth == 24 ? 3 : 1);
-  cm.SetSourceColorScheme(scheme);
-  cm.SetSourceOptions(0);
+  cm.SetSource(8, f.depth == 24 ? 3 : 1, scheme, 0);
   cm.SetTargetFromSource();
   if (f.depth < 8) cm.SetTargetBitsPerSample(static_cast<uint8_t>(f.depth));
   PrepareBitmap(f.width, f.height);

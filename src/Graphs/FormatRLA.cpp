@@ -96,10 +96,8 @@ void TRLAGraphic::LoadFromStream(TStream& stream) {
     Invalid();
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceOptions(colorBytes == 2 ? uint32_t{coNeedByteSwap} : 0u);
-  cm.SetSourceBitsPerSample(static_cast<uint8_t>(8 * colorBytes));
-  cm.SetSourceSamplesPerPixel(static_cast<uint8_t>(h.Samples()));
-  cm.SetSourceColorScheme(properties_.ColorScheme);
+  cm.SetSource(static_cast<uint8_t>(8 * colorBytes), static_cast<uint8_t>(h.Samples()),
+               properties_.ColorScheme, colorBytes == 2 ? uint32_t{coNeedByteSwap} : 0u);
   cm.SetTargetFromSource();
   PrepareBitmap(static_cast<int>(h.width), static_cast<int>(h.height));
   if (h.colorChannels == 1) SetPalette(cm.CreateGrayscalePalette(false));

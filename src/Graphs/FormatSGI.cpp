@@ -80,10 +80,8 @@ void TSGIGraphic::LoadFromStream(TStream& stream) {
   }
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceOptions(h.bpc == 2 ? uint32_t{coNeedByteSwap} : 0u);
-  cm.SetSourceBitsPerSample(static_cast<uint8_t>(8 * h.bpc));
-  cm.SetSourceSamplesPerPixel(static_cast<uint8_t>(h.channels));
-  cm.SetSourceColorScheme(SchemeOf(h.channels));
+  cm.SetSource(static_cast<uint8_t>(8 * h.bpc), static_cast<uint8_t>(h.channels),
+               SchemeOf(h.channels), h.bpc == 2 ? uint32_t{coNeedByteSwap} : 0u);
   cm.SetTargetFromSource();
   PrepareBitmap(h.width, h.height);
   if (h.channels <= 2) SetPalette(cm.CreateGrayscalePalette(false));

@@ -97,23 +97,14 @@ void Expand555(std::span<const uint8_t> row, uint8_t* rgb) {
 }
 
 void DescribeSource(const TgaHeader& h, TColorManager& cm) {
-  cm.SetSourceOptions(0);
   if (h.depth == 8) {
-    cm.SetSourceBitsPerSample(8);
-    cm.SetSourceSamplesPerPixel(1);
-    cm.SetSourceColorScheme(h.Mapped() ? csIndexed : csG);
+    cm.SetSource(8, 1, h.Mapped() ? csIndexed : csG, 0);
   } else if (h.Gray()) {
-    cm.SetSourceBitsPerSample(8);
-    cm.SetSourceSamplesPerPixel(2);
-    cm.SetSourceColorScheme(csGA);
+    cm.SetSource(8, 2, csGA, 0);
   } else if (h.depth <= 16) {
-    cm.SetSourceBitsPerSample(8);  // expanded from 5 bits before conversion
-    cm.SetSourceSamplesPerPixel(3);
-    cm.SetSourceColorScheme(csRGB);
+    cm.SetSource(8, 3, csRGB, 0);  // expanded from 5 bits before conversion
   } else {
-    cm.SetSourceBitsPerSample(8);
-    cm.SetSourceSamplesPerPixel(h.depth == 32 ? 4 : 3);
-    cm.SetSourceColorScheme(h.depth == 32 ? csBGRA : csBGR);
+    cm.SetSource(8, h.depth == 32 ? 4 : 3, h.depth == 32 ? csBGRA : csBGR, 0);
   }
   cm.SetTargetFromSource();
 }

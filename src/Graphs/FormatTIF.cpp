@@ -537,10 +537,7 @@ void TTIFFGraphic::SetUpColors() {
   }
   if (scheme == csUnknown || scheme == csCMY || samples != samplesOf(scheme))
     ThrowUnsupported(kTIFF);
-  colors.SetSourceBitsPerSample(bits);
-  colors.SetSourceSamplesPerPixel(samples);
-  colors.SetSourceColorScheme(scheme);
-  colors.SetSourceOptions(options);
+  colors.SetSource(bits, samples, scheme, options);
   colors.SetTargetFromSource();
   PrepareBitmap(p.Width, p.Height);
   if (scheme == csIndexed) {

@@ -138,10 +138,7 @@ void TXBMGraphic::LoadFromStream(TStream& stream) {
   if (tokensPerRow * static_cast<uint32_t>(h.height) > data.size()) Invalid();
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(8);
-  cm.SetSourceSamplesPerPixel(3);
-  cm.SetSourceColorScheme(csRGB);
-  cm.SetSourceOptions(0);
+  cm.SetSource(8, 3, csRGB, 0);
   cm.SetTargetFromSource();
   PrepareBitmap(h.width, h.height);
   std::vector<uint8_t> row(size_t{3} * static_cast<uint32_t>(h.width));

@@ -260,10 +260,7 @@ void TXPMGraphic::LoadFromStream(TStream& stream) {
     if (strings[firstRow + y].size() < rowChars) Invalid();
 
   TColorManager& cm = colorManager_;
-  cm.SetSourceBitsPerSample(8);
-  cm.SetSourceSamplesPerPixel(3);
-  cm.SetSourceColorScheme(csRGB);
-  cm.SetSourceOptions(0);
+  cm.SetSource(8, 3, csRGB, 0);
   cm.SetTargetFromSource();
   PrepareBitmap(static_cast<int>(h.width), static_cast<int>(h.height));
   std::vector<uint8_t> row(size_t{3} * h.width);
