@@ -3,12 +3,15 @@
 #include <exception>
 #include <fstream>
 
+#include "Graphs/DICOM.h"
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/ImageSource/BMPLoader.h"
+#include "Graphs/ImageSource/ImageDLL.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/StandardLoaders.h"
 #include "cli/Commands.h"
 #include "platform/graphics/Picture.h"
+#include "platform/paths/Paths.h"
 #include "platform/text/TextUtil.h"
 #include "settings/FileKinds.h"
 
@@ -85,21 +88,25 @@ namespace {
 // picture formats (wireless bitmaps).
 bool loadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
   try {
-    RegisterStandardLoaders();
-    const std::string ext = ExtensionOf(file);
-    if (BitmapLoaders().FindLoader(ext)) {
-      TLinearBitmap linear;
-      linear.LoadFromFile(file);
-      linear.AssignToBitmap(picture);
+    if (LowerExt(file) == ".dcom") {
+      TDicomPixels dicom = LoadDicomFile(file);
+      for (const std::string& m : dicom.Messages)
+        err << "pixolet-cli: " << file << ": " << m << '\n';
+      if (!dicom.Loaded) return false;
+      picture = std::move(dicom.Bitmap);
       return true;
     }
-    if (TPicture::FormatFor(ext)) {
+    if (TPicture::FormatFor(ExtensionOf(file)) && !BitmapLoaders().FindLoader(ExtensionOf(file))) {
       TPicture any;
       any.LoadFromFile(file);
       any.Graphic()->AssignTo(picture);
       return true;
     }
-    err << "pixolet-cli: " << file << ": no reader for \"" << LowerExt(file) << "\" files\n";
+    // Without a loader this says "Unsupported file format".
+    TLinearBitmap linear;
+    linear.LoadFromFile(file);
+    linear.AssignToBitmap(picture);
+    return true;
   } catch (const std::exception& e) {
     err << "pixolet-cli: " << file << ": " << e.what() << '\n';
   }
@@ -126,6 +133,7 @@ int RunDecode(const std::vector<std::string>& args, std::ostream&, std::ostream&
   }
   const std::string& out = args[1];
   RegisterStandardLoaders();
+  ImageDLLScan(paths::executableDir());
   const std::string outExt = LowerExt(out);
   if (outExt != ".ppm" && outExt != ".bmp" && !BitmapLoaders().FindSaver(ExtensionOf(out))) {
     err << "pixolet-cli decode: cannot write \"" << outExt << "\" files\n";

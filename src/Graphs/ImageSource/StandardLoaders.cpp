@@ -1,6 +1,7 @@
 #include "Graphs/ImageSource/StandardLoaders.h"
 
 #include "Graphs/ImageSource/BMPLoader.h"
+#include "Graphs/ImageSource/ImageDLL.h"
 #include "Graphs/ImageSource/JPEGLoader.h"
 // @loaders-include (helpers add their loader headers above this line)
 
@@ -17,6 +18,7 @@ void RegisterStandardLoaders() {
   TBitmapLoaders& list = BitmapLoaders();
   // The order decides which loader serves an extension: keep it.
   // @loaders-plugins (the plug-in loader is added first, here)
+  list.Add(&ImageDLLLoader());
   // @loaders-ico
   list.Add(&jpeg);
   // @loaders-png

@@ -1,0 +1,15 @@
+#include "FuzzTarget.h"
+#include "pnmras/PnmRasCodec.h"
+
+// The Netpbm and Sun raster plug-in's decoder over bytes (the plug-in reads the file into
+// memory and calls the same code).
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pixolet::plugin::Limits limits;
+  limits.maxPixels = int64_t{1} << 22;  // as the other fuzz targets
+  pixolet::plugin::Picture picture;
+  try {
+    pixolet::pnmras::Decode(data, size, limits, picture);
+  } catch (const pixolet::plugin::PluginError&) {
+  }
+  return 0;
+}
