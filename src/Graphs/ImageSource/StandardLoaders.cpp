@@ -3,6 +3,8 @@
 #include "Graphs/ImageSource/BMPLoader.h"
 #include "Graphs/ImageSource/ImageDLL.h"
 #include "Graphs/ImageSource/JPEGLoader.h"
+#include "Graphs/ImageSource/PNGLoader.h"
+#include "platform/graphics/Picture.h"
 // @loaders-include (helpers add their loader headers above this line)
 
 namespace pixolet {
@@ -13,6 +15,7 @@ void RegisterStandardLoaders() {
   done = true;
   static TBMPLoader bmp;
   static TJPEGLoader jpeg;
+  static TPNGLoader png;
   // @loaders-objects (loader objects above this line)
 
   TBitmapLoaders& list = BitmapLoaders();
@@ -21,11 +24,14 @@ void RegisterStandardLoaders() {
   list.Add(&ImageDLLLoader());
   // @loaders-ico
   list.Add(&jpeg);
+  list.Add(&png);
   // @loaders-png
   // @loaders-hips
   list.Add(&bmp);
   // @loaders-pcx
 
+  TPicture::RegisterFileFormat(
+      "PNG", "PNG image", [] { return std::make_unique<loaders::TPNGGraphic>(); }, &png);
   // @loaders-picture-formats (picture-class registrations above this line)
 }
 
