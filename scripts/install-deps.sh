@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev
   libpng-dev libtiff-dev libspng-dev libjpeg-turbo-progs libtiff-tools nsis-common
-  libmagickwand-6.q16-dev imagemagick libdeflate-dev libopenjp2-7-dev libvips-dev
+  libmagickwand-6.q16-dev imagemagick libdeflate-dev libopenjp2-7-dev pngcheck libvips-dev
   gettext xvfb xauth
 )
 
