@@ -64,10 +64,8 @@ void Widen(const uint8_t* half, uint8_t* full, uint32_t width) {
 }  // namespace
 
 bool TPCDGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    const PcdLayout l = ParseLayout(StreamBytes(stream, holder));
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
+    const PcdLayout l = ParseLayout(r.Bytes(r.Remaining()));
     const bool turned = l.rotation == 1 || l.rotation == 3;
     TImageProperties& p = properties_;
     p.Width = static_cast<int32_t>(turned ? l.height : l.width);
@@ -79,10 +77,7 @@ bool TPCDGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.Compression = l.resolution < 3 ? ctNone : ctPCDHuffmann;
     p.Overview = l.overview;
     p.Rotation = l.rotation;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TPCDGraphic::LoadFromStream(TStream& stream) {

@@ -139,10 +139,8 @@ void ReadRow(ByteReader& r, const PnmHeader& h, const SampleScale& scale,
 }  // namespace
 
 bool TPPMGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    const PnmHeader h = ParseHeader(StreamBytes(stream, holder));
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
+    const PnmHeader h = ParseHeader(r.Bytes(r.Remaining()));
     TImageProperties& p = properties_;
     p.Version = h.kind;
     p.Width = static_cast<int32_t>(h.width);
@@ -153,10 +151,7 @@ bool TPPMGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.ColorScheme = h.Channels() == 3 ? csRGB : csG;
     if (h.Bilevel()) p.Options = ioZeroIsWhite;
     p.Compression = ctNone;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TPPMGraphic::LoadFromStream(TStream& stream) {

@@ -206,10 +206,8 @@ void DrawLayer(std::span<const uint8_t> bytes, const PspFile& f, PspCanvas& canv
 }  // namespace
 
 bool TPSPGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    const PspFile f = ParseFile(StreamBytes(stream, holder));
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
+    const PspFile f = ParseFile(r.Bytes(r.Remaining()));
     TImageProperties& p = properties_;
     p.Version = static_cast<int32_t>(f.major);
     p.Width = f.width;
@@ -221,10 +219,7 @@ bool TPSPGraphic::ReadProperties(TStream& stream, int imageIndex) {
     static constexpr uint8_t kCodes[] = {ctNone, ctRLE, ctLZ77, ctJPEG};
     p.Compression = kCodes[f.compression];
     p.XResolution = p.YResolution = static_cast<float>(f.resolution);
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TPSPGraphic::LoadFromStream(TStream& stream) {

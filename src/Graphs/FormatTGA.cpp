@@ -112,16 +112,13 @@ void DescribeSource(const TgaHeader& h, TColorManager& cm) {
 }  // namespace
 
 bool TTargaGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
-    ByteReader r(StreamBytes(stream, holder), [] { Invalid(); });
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const TgaHeader h = ParseHeader(r);
     TImageProperties& p = properties_;
     p.Width = h.width;
     p.Height = h.height;
     p.Compression = h.Rle() ? ctRLE : ctNone;
-    if (!h.Supported()) return true;  // loads no pixels, described no further
+    if (!h.Supported()) return;  // loads no pixels, described no further
     if (h.depth == 8) {
       p.ColorScheme = h.Mapped() ? csIndexed : csG;
       p.BitsPerSample = 8;
@@ -138,10 +135,7 @@ bool TTargaGraphic::ReadProperties(TStream& stream, int imageIndex) {
       p.HasAlpha = h.depth == 32;
     }
     p.BitsPerPixel = static_cast<uint8_t>(p.BitsPerSample * p.SamplesPerPixel);
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TTargaGraphic::LoadFromStream(TStream& stream) {

@@ -216,11 +216,9 @@ std::optional<TXPMColor> XPMColorValue(std::string_view value) {
 }
 
 bool TXPMGraphic::ReadProperties(TStream& stream, int imageIndex) {
-  TCommonGraphic::ReadProperties(stream, imageIndex);
-  try {
-    std::vector<uint8_t> holder;
+  return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     XpmHeader h;
-    if (!ParseHeader(Strings(TextOf(StreamBytes(stream, holder))), h)) return false;
+    if (!ParseHeader(Strings(TextOf(r.Bytes(r.Remaining()))), h)) throw EInvalidGraphic("header");
     TImageProperties& p = properties_;
     p.Width = static_cast<int32_t>(h.width);
     p.Height = static_cast<int32_t>(h.height);
@@ -229,10 +227,7 @@ bool TXPMGraphic::ReadProperties(TStream& stream, int imageIndex) {
     p.SamplesPerPixel = 3;
     p.BitsPerPixel = 24;
     p.Compression = ctNone;
-    return true;
-  } catch (const EInvalidGraphic&) {
-    return false;
-  }
+  });
 }
 
 void TXPMGraphic::LoadFromStream(TStream& stream) {
