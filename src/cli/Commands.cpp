@@ -11,6 +11,10 @@ const std::vector<Command>& Commands() {
       {"decode",
        "decode FILE OUT  the picture as OUT (.bmp, .ppm, .png, .pcx, .ico, .cur, .jpg, .jp2)",
        RunDecode},
+      {"thumbs", "thumbs FOLDER [--size WxH]  build the thumbnails of a folder tree into the store",
+       RunThumbs},
+      {"thumb", "thumb FILE OUT [--size WxH] [--filter N]  one thumbnail (filter 0-6: resampled)",
+       RunThumb},
   };
   return kCommands;
 }

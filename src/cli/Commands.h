@@ -26,4 +26,9 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 // decode FILE OUT: the first image as .bmp or .ppm.
 int RunDecode(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// thumbs FOLDER [--size WxH]: the thumbnail builder on a folder tree; prints the counts.
+int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// thumb FILE OUT [--size WxH] [--filter N]: MakeThumbnail, or LoadFitted with the filter.
+int RunThumb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace pixolet::cli

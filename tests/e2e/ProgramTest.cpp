@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/registry/RegText.h"
@@ -91,6 +92,46 @@ TEST(Program, CliKind) {
   EXPECT_EQ(r.out,
             "1\tJPEG Image\tphoto.JPG\n0\tMP1 Audio Format\tsong.mp1\n0\tUnknown File\treadme\n");
   EXPECT_EQ(test::run("pixolet-cli", {"nonsense"}).exitCode, 2);
+}
+
+const fs::path kCorpus = fs::path(PIXOLET_SOURCE_DIR) / ".." / "shared" / "corpus";
+
+// JPEG 2000 is read by the plug-ins beside the program; the same program alone cannot.
+TEST(Program, CliDecodesThroughThePlugInsBesideIt) {
+  const fs::path jp2 = kCorpus / "jp2" / "pillow_00r0_gray_l.jp2";
+  ASSERT_TRUE(fs::exists(jp2));
+  const fs::path out = test::writeFile("out/placeholder", "").parent_path();
+  auto r = test::run("pixolet-cli", {"decode", jp2.string(), (out / "a.png").string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_GT(fs::file_size(out / "a.png"), 8u);
+
+  const fs::path alone = out / "alone";
+  fs::create_directories(alone);
+  fs::copy_file(test::binPath("pixolet-cli"), alone / "pixolet-cli");
+  const std::string command = (alone / "pixolet-cli").string() + " decode '" + jp2.string() +
+                              "' '" + (out / "b.png").string() + "' 2>" +
+                              (out / "err.txt").string();
+  EXPECT_NE(std::system(command.c_str()), 0);
+  std::ifstream errText(out / "err.txt");
+  const std::string err((std::istreambuf_iterator<char>(errText)), {});
+  EXPECT_NE(err.find("Unsupported file format"), std::string::npos) << err;
+}
+
+// The second run over the same folder takes every thumbnail from the store.
+TEST(Program, CliThumbsReusesTheStore) {
+  const fs::path folder = test::writeFile("photos/notes.txt", "x").parent_path();
+  for (const char* f : {"jpeg/pillow_hopper.jpg", "bmp/pillow_rgb24.bmp", "bmp/pillow_pal8.bmp"})
+    fs::copy_file(kCorpus / f, folder / fs::path(f).filename());
+  auto first = test::run("pixolet-cli", {"thumbs", folder.string(), "--size", "64x48"});
+  EXPECT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_NE(first.out.find("files\t3\nmade\t3\nreused\t0\nfailed\t0"), std::string::npos)
+      << first.out;
+  auto second = test::run("pixolet-cli", {"thumbs", folder.string(), "--size", "64x48"});
+  EXPECT_NE(second.out.find("made\t0\nreused\t3"), std::string::npos) << second.out;
+  auto thumb = test::run("pixolet-cli", {"thumb", (folder / "pillow_rgb24.bmp").string(),
+                                         (folder / "t.bmp").string(), "--size", "64x48"});
+  EXPECT_EQ(thumb.exitCode, 0) << thumb.err;
+  EXPECT_TRUE(fs::exists(folder / "t.bmp"));
 }
 
 }  // namespace
