@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Graphs/FormatWMF.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/FormMain.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   }
 
   TApplication app(argc, argv);
+  RegisterMetafileReader();
 
   TFormMain form;
   InstanceServer server;

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 
+#include "Graphs/FormatWMF.h"
 #include "Graphs/GraphicRegistry.h"
 #include "platform/graphics/GraphicErrors.h"
 
@@ -109,8 +110,11 @@ int channelDistance(int ours, int ref, const std::vector<int>& curve) {
 
 // Formats whose reference may show another entry than the program takes (the icon of the
 // size the desktop uses): loading is checked, the reader's own tests check the pixels.
+// Metafiles are drawn at the screen's 96 dpi, the references at 72 dpi and cropped to the
+// drawing; MetafileReaderTest checks the pictures.
 bool loadOnly(const Row& row) {
-  return row.format == "ico" || row.format == "cur" || row.format == "ani";
+  return row.format == "ico" || row.format == "cur" || row.format == "ani" || row.format == "wmf" ||
+         row.format == "emf";
 }
 
 std::string compare(const TCommonGraphic& g, const QImage& ref, int tolerance,
@@ -142,6 +146,7 @@ std::string compare(const TCommonGraphic& g, const QImage& ref, int tolerance,
 }
 
 TEST(Corpus, ReadersMatchTheReferences) {
+  RegisterMetafileReader();
   std::map<std::string, int> checked;
   const std::vector<Row> rows = manifest();
   ASSERT_FALSE(rows.empty()) << "no corpus at " << kCorpus;
