@@ -101,19 +101,19 @@ void TScanThread::Stop() {
 }
 
 // The step is queued to the user-interface thread; the worker waits until it ran, or until the
-// thread is stopped (the step is then dropped if it has not started).
+// thread is stopped. A stop may come from inside a running step (the step lets messages run and
+// the owner is destroyed meanwhile), so the wait ends then too; the step owns what it uses.
 bool TScanThread::RunStep(std::function<void()> step) {
   struct Shared {
     std::mutex mutex;
     std::condition_variable done;
-    bool finished = false, abandoned = false, started = false;
+    bool finished = false, abandoned = false;
   };
   auto shared = std::make_shared<Shared>();
   dispatcher_([shared, step = std::move(step)] {
     {
       std::lock_guard lock(shared->mutex);
       if (shared->abandoned) return;
-      shared->started = true;
     }
     step();
     std::lock_guard lock(shared->mutex);
@@ -122,7 +122,7 @@ bool TScanThread::RunStep(std::function<void()> step) {
   });
   std::unique_lock lock(shared->mutex);
   while (!shared->finished) {
-    if (terminated_ && !shared->started) {
+    if (terminated_) {
       shared->abandoned = true;
       return false;
     }
@@ -174,17 +174,17 @@ void TScanThread::Execute() {
       return ScanEntryLess(request.sortOrder, a, b);
     });
     if (terminated_) return;
-    if (!restart_ && !RunStep([&] { steps_.listing(entries); })) return;
+    if (!restart_ && !RunStep([listing = steps_.listing, entries] { listing(entries); })) return;
     if (restart_) continue;
     if (terminated_) return;
     for (int i = 0; i < static_cast<int>(entries.size()) && !restart_; ++i) {
       buildIndex_ = i;
       if (steps_.beforeBuild) steps_.beforeBuild(i);
       if (restart_) break;
-      if (!RunStep([&, i] { steps_.buildItem(i); })) return;
+      if (!RunStep([build = steps_.buildItem, i] { build(i); })) return;
     }
     if (terminated_) return;
-    if (!restart_) RunStep([&] { steps_.endOfScan(); });
+    if (!restart_) RunStep(steps_.endOfScan);
   }
 }
 

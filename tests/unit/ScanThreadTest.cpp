@@ -175,5 +175,32 @@ TEST(ScanThread, StopDropsAStepThatNeverRuns) {
   EXPECT_TRUE(r.log.empty());
 }
 
+// The owner may be destroyed inside a build step (the step lets messages run): stopping from
+// there must not wait for the step itself.
+TEST(ScanThread, StopFromInsideARunningStepReturns) {
+  const fs::path dir = makeFolder("inside", {"a.jpg", "b.jpg"});
+  Recorder r;
+  std::unique_ptr<TScanThread> scan;
+  std::thread ui;
+  std::atomic<bool> stopped{false};
+  r.onBuild = [&](int) {
+    if (!stopped.exchange(true)) scan->Stop();
+  };
+  int steps = 0;
+  scan = std::make_unique<TScanThread>(r.steps(), [&](std::function<void()> f) {
+    if (++steps == 2)
+      ui = std::thread(std::move(f));  // the first build step runs on another thread
+    else if (steps == 1)
+      f();  // the listing
+  });
+  TScanRequest request;
+  request.folder = dir.string();
+  scan->StartScan(request);
+  ASSERT_TRUE(waitFor([&] { return ui.joinable(); }));
+  ui.join();
+  EXPECT_TRUE(stopped);
+  scan.reset();
+}
+
 }  // namespace
 }  // namespace pixolet
