@@ -8,12 +8,8 @@
 #include <memory>
 #include <vector>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#define PNG_SSE2 1
-#include <emmintrin.h>
-#endif
-
 #include "Graphs/Decoders/LZ77Decoder.h"
+#include "Graphs/PNGFilters.h"
 #include "platform/graphics/ByteReader.h"
 
 namespace pixolet {
@@ -253,127 +249,6 @@ class IdatStream {
   size_t chunk_ = 0, offset_ = 0;
   TLZ77Decoder z_;
 };
-
-inline uint8_t Paeth(int a, int b, int c) {
-  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
-#if PNG_SSE2
-// Average and Paeth for pixels of 3 to 8 bytes, one pixel per step in 16-bit lanes: the
-// prediction depends on the pixel just restored, so the gain is across the channels.
-template <unsigned B>
-inline __m128i LoadPixel(const uint8_t* p) {
-  if constexpr (B == 8) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                             _mm_setzero_si128());
-  } else {
-    // Assembled in a register: a short memcpy into memory would stall on store forwarding.
-    uint64_t v;
-    if constexpr (B == 3) {
-      v = static_cast<uint32_t>(p[0] | p[1] << 8 | p[2] << 16);
-    } else {
-      uint32_t w;
-      std::memcpy(&w, p, 4);
-      v = w;
-      if constexpr (B == 6) v |= static_cast<uint64_t>(p[4] | p[5] << 8) << 32;
-    }
-    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<long long>(v)), _mm_setzero_si128());
-  }
-}
-template <unsigned B>
-inline void StorePixel(uint8_t* p, __m128i v) {
-  const auto w = static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(v, v)));
-  std::memcpy(p, &w, B);
-}
-inline __m128i Abs16(__m128i v) {
-  return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v));
-}
-inline __m128i Blend(__m128i mask, __m128i yes, __m128i no) {
-  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
-}
-
-template <unsigned B>
-void AverageRowSSE2(uint8_t* cur, const uint8_t* prev, size_t n) {
-  const __m128i low = _mm_set1_epi16(0xFF);
-  __m128i a = _mm_setzero_si128();
-  for (size_t i = 0; i + B <= n; i += B) {
-    const __m128i b = LoadPixel<B>(prev + i);
-    const __m128i pred = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
-    a = _mm_and_si128(_mm_add_epi16(LoadPixel<B>(cur + i), pred), low);
-    StorePixel<B>(cur + i, a);
-  }
-}
-
-template <unsigned B>
-void PaethRowSSE2(uint8_t* cur, const uint8_t* prev, size_t n) {
-  const __m128i low = _mm_set1_epi16(0xFF);
-  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
-  for (size_t i = 0; i + B <= n; i += B) {
-    const __m128i b = LoadPixel<B>(prev + i);
-    const __m128i da = _mm_sub_epi16(b, c), db = _mm_sub_epi16(a, c);
-    const __m128i pa = Abs16(da), pb = Abs16(db), pc = Abs16(_mm_add_epi16(da, db));
-    const __m128i smallest = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
-    // a when pa is smallest, else b when pb is, else c: the PNG order for ties.
-    const __m128i pred =
-        Blend(_mm_cmpeq_epi16(pa, smallest), a, Blend(_mm_cmpeq_epi16(pb, smallest), b, c));
-    a = _mm_and_si128(_mm_add_epi16(LoadPixel<B>(cur + i), pred), low);
-    StorePixel<B>(cur + i, a);
-    c = b;
-  }
-}
-#endif
-
-template <unsigned B>
-void UnfilterRow(uint8_t type, uint8_t* cur, const uint8_t* prev, size_t n) {
-  switch (type) {
-    case 0:
-      return;
-    case 1:
-      for (size_t i = B; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - B]);
-      return;
-    case 2:
-      for (size_t i = 0; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
-      return;
-    case 3:
-#if PNG_SSE2
-      if constexpr (B >= 3) return AverageRowSSE2<B>(cur, prev, n);
-#endif
-      for (size_t i = 0; i < B && i < n; ++i)
-        cur[i] = static_cast<uint8_t>(cur[i] + (prev[i] >> 1));
-      for (size_t i = B; i < n; ++i)
-        cur[i] = static_cast<uint8_t>(cur[i] + ((cur[i - B] + prev[i]) >> 1));
-      return;
-    case 4:
-#if PNG_SSE2
-      if constexpr (B >= 3) return PaethRowSSE2<B>(cur, prev, n);
-#endif
-      for (size_t i = 0; i < B && i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
-      for (size_t i = B; i < n; ++i)
-        cur[i] = static_cast<uint8_t>(cur[i] + Paeth(cur[i - B], prev[i], prev[i - B]));
-      return;
-    default:
-      Invalid();
-  }
-}
-
-// Undoes the filter of one row; bytesPerPixel is at least 1 (the filters work on bytes).
-void Unfilter(uint8_t type, uint8_t* cur, const uint8_t* prev, size_t n, unsigned bytesPerPixel) {
-  switch (bytesPerPixel) {
-    case 1:
-      return UnfilterRow<1>(type, cur, prev, n);
-    case 2:
-      return UnfilterRow<2>(type, cur, prev, n);
-    case 3:
-      return UnfilterRow<3>(type, cur, prev, n);
-    case 4:
-      return UnfilterRow<4>(type, cur, prev, n);
-    case 6:
-      return UnfilterRow<6>(type, cur, prev, n);
-    default:
-      return UnfilterRow<8>(type, cur, prev, n);
-  }
-}
 
 template <unsigned B>
 void ScatterBytes(const uint8_t* src, uint8_t* dst, uint32_t count, uint32_t x0, uint32_t dx) {
@@ -698,7 +573,7 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
     uint8_t *cur = bufferA.data(), *prev = bufferB.data();
     for (uint32_t y = 0; y < h.height; ++y) {
       idat.Fill({cur, rowBytes + 1});
-      Unfilter(cur[0], cur + 1, prev + 1, rowBytes, filterBytes);
+      if (!PngUnfilter(cur[0], cur + 1, prev + 1, rowBytes, filterBytes)) Invalid();
       converter.Convert(cur + 1, ScanLine(static_cast<int>(y)), h.width);
       std::swap(cur, prev);
     }
@@ -715,7 +590,7 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
       uint8_t *cur = bufferA.data(), *prev = bufferB.data();
       for (uint32_t row = 0; row < rows; ++row) {
         idat.Fill({cur, passBytes + 1});
-        Unfilter(cur[0], cur + 1, prev + 1, passBytes, filterBytes);
+        if (!PngUnfilter(cur[0], cur + 1, prev + 1, passBytes, filterBytes)) Invalid();
         uint8_t* line = ScanLine(static_cast<int>(p.y0 + static_cast<size_t>(row) * p.dy));
         if (p.dx == 1) {
           converter.Convert(cur + 1, line, w);
@@ -739,7 +614,7 @@ void TPNGGraphic::LoadFromStream(TStream& stream) {
       uint8_t *cur = bufferA.data(), *prev = bufferB.data();
       for (uint32_t row = 0; row < rows; ++row) {
         idat.Fill({cur, passBytes + 1});
-        Unfilter(cur[0], cur + 1, prev + 1, passBytes, filterBytes);
+        if (!PngUnfilter(cur[0], cur + 1, prev + 1, passBytes, filterBytes)) Invalid();
         const size_t y = p.y0 + static_cast<size_t>(row) * p.dy;
         Scatter(cur + 1, image.get() + y * rowBytes, w, p.x0, p.dx, bpp);
         std::swap(cur, prev);

@@ -17,11 +17,4 @@ void WritePng(TStream& stream, const TLinearBitmap& bitmap, int paletteBits);
 // Reads a PNG from the stream's position; leaves the position after IEND.
 void ReadPng(TStream& stream, TLinearBitmap& bitmap);
 
-inline uint8_t Paeth(int a, int b, int c) {
-  const int pa = b > c ? b - c : c - b;
-  const int pb = a > c ? a - c : c - a;
-  const int pc = a + b - 2 * c > 0 ? a + b - 2 * c : 2 * c - a - b;
-  return static_cast<uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
-}
-
 }  // namespace pixolet::pngcodec

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Graphs/ImageSource/PNGCodec.h"
+#include "Graphs/PNGFilters.h"
 #include "platform/graphics/ByteReader.h"
 
 namespace pixolet::pngcodec {
@@ -218,32 +219,6 @@ class ImageData {
 
 // ---- Lines ------------------------------------------------------------------------------------
 
-void Unfilter(uint8_t type, uint8_t* cur, const uint8_t* prev, size_t n, size_t bpp) {
-  switch (type) {
-    case 0:
-      return;
-    case 1:
-      for (size_t i = bpp; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + cur[i - bpp]);
-      return;
-    case 2:
-      for (size_t i = 0; i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
-      return;
-    case 3:
-      for (size_t i = 0; i < bpp && i < n; ++i)
-        cur[i] = static_cast<uint8_t>(cur[i] + (prev[i] >> 1));
-      for (size_t i = bpp; i < n; ++i)
-        cur[i] = static_cast<uint8_t>(cur[i] + ((cur[i - bpp] + prev[i]) >> 1));
-      return;
-    case 4:
-      for (size_t i = 0; i < bpp && i < n; ++i) cur[i] = static_cast<uint8_t>(cur[i] + prev[i]);
-      for (size_t i = bpp; i < n; ++i)
-        cur[i] = static_cast<uint8_t>(cur[i] + Paeth(cur[i - bpp], prev[i], prev[i - bpp]));
-      return;
-    default:
-      InvalidData(kFilterType);
-  }
-}
-
 // A 16-bit sample rounded to 8 bits.
 inline uint8_t Reduce16(const uint8_t* p) {
   return static_cast<uint8_t>(((uint32_t{p[0]} << 8 | p[1]) * 255 + 32767) / 65535);
@@ -325,7 +300,8 @@ void DecodeLines(const Header& h, ImageData& data, TLinearBitmap& bitmap) {
     uint8_t *cur = lineA.data(), *prev = lineB.data();
     for (uint32_t row = 0; row < rows; ++row) {
       data.Read(cur, n + 1);
-      Unfilter(cur[0], cur + 1, prev + 1, n, bpp);
+      if (!PngUnfilter(cur[0], cur + 1, prev + 1, n, static_cast<unsigned>(bpp)))
+        InvalidData(kFilterType);
       uint8_t* line = bitmap.ScanLine(static_cast<int>(p.y0 + row * p.dy));
       if (p.dx == 1) {
         ConvertLine(h, cur + 1, w, line);

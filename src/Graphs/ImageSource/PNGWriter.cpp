@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Graphs/ImageSource/PNGCodec.h"
+#include "Graphs/PNGFilters.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
