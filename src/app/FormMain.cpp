@@ -7,15 +7,19 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <filesystem>
 
+#include "app/FormProgress.h"
+#include "app/MainCommands.h"
+#include "app/MainLayout.h"
+#include "app/ViewerPanel.h"
 #include "browse/ShellTreeView.h"
-#include "platform/log/Log.h"
+#include "browse/ThumbView.h"
 #include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
@@ -30,76 +34,124 @@ QIcon programIcon() {
   return icon;
 }
 
+QDockWidget* DockPanel(const char* name, const char* caption, QWidget* parent) {
+  auto* panel = new QDockWidget(caption, parent);
+  panel->setObjectName(name);
+  return panel;
+}
+
 }  // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName("FormMain");
   setWindowTitle("Pixolet");
   setWindowIcon(programIcon());
+  // Panels dock side by side and in tabs anywhere along the four edges.
+  setDockOptions(AnimatedDocks | AllowNestedDocks | AllowTabbedDocks);
 
   // The application-wide error handler is TApplication::notify, installed with the application.
   LoadConfig();
+  commands_ = new TMainCommands(this);
+  commands_->ApplyToolbarSize(Config.ShowButtonsCaptions);
   CreateStatusBar();
-
-  // The folder tree, thumbnail view, viewers and file basket take their places here with their
-  // own units; until then the centre stays empty.
-  auto* center = new QWidget(this);
-  center->setObjectName("PanelCenter");
-  setCentralWidget(center);
+  CreateThumbView();
   CreateFolderTree();
-
-  CreateMenus();
+  CreatePanels();
+  layout_ = new TMainLayout(this, panelFolders_, panelViewer_, panelBasket_, viewerPanel_);
+  layout_->RestoreLayout();
   CreateTrayIcon();
-  selectedPath_ = Config.LastDir;
+  ApplyViewSettings();
+  setAcceptDrops(true);
+  BindCommands();
+  SetProgressOwner(this);
+  UpdateCommands();
 }
 
-TFormMain::~TFormMain() = default;
+TFormMain::~TFormMain() {
+  // The children go after this body: their last events must not reach a half-destroyed window.
+  delete layout_;
+  thumbView_->OnChange = nullptr;
+  thumbView_->OnHighlightChange = nullptr;
+  thumbView_->OnProgressBegin = nullptr;
+  thumbView_->OnProgress = nullptr;
+  thumbView_->OnProgressEnd = nullptr;
+  shellTree_->OnChange = nullptr;
+}
 
 void TFormMain::CreateStatusBar() {
   statusPanel0_ = new QLabel(this);
+  statusPanel0_->setObjectName("StatusPanel0");
   statusPanel0_->setMinimumWidth(220);
   statusPanel1_ = new QLabel(this);
+  statusPanel1_->setObjectName("StatusPanel1");
   statusPanel1_->setMinimumWidth(50);
   statusBar()->setObjectName("StatusBar1");
   statusBar()->addWidget(statusPanel0_);
   statusBar()->addWidget(statusPanel1_, 1);
+  // The loading gauge floats over the status bar's right end while a folder loads.
+  gauge_ = new QProgressBar(statusBar());
+  gauge_->setObjectName("ProgressGauge");
+  gauge_->setRange(0, 100);
+  gauge_->setTextVisible(false);
+  gauge_->setFixedSize(300, 15);
+  gauge_->hide();
+}
+
+void TFormMain::CreateThumbView() {
+  thumbView_ = new TThumbView(this);
+  thumbView_->setObjectName("ThumbView");
+  setCentralWidget(thumbView_);
+  thumbView_->SetThumbWidth(Config.ThumbWidth);
+  thumbView_->SetThumbHeight(Config.ThumbHeight);
+  thumbView_->SetSpacing(Config.ThumbSpace);
+  thumbView_->SetShowHiddenFiles(Config.ShowHiddenFiles);
+  thumbView_->SetShowInvalidFiles(Config.ShowInvalidImages);
+  thumbView_->SetShowOtherFiles(Config.ShowOtherFiles);
+  thumbView_->SetShowDirectories(Config.ShowDirectories);
+  thumbView_->UpdateLayout();
+  thumbView_->OnChange = [this](TThumbView*) {
+    if (!navigating_) FolderChanged(TFolderSource::View);
+  };
+  thumbView_->OnHighlightChange = [this](TThumbView* view, const std::string& name, bool) {
+    ShowFile(name.empty() ? std::string() : view->FolderPath() + "/" + name);
+    UpdateCommands();
+  };
+  thumbView_->OnProgressBegin = [this](TThumbView*) { ProgressBegin(); };
+  thumbView_->OnProgress = [this](TThumbView*, int percent) { gauge_->setValue(percent); };
+  thumbView_->OnProgressEnd = [this](TThumbView*) { ProgressEnd(); };
+  thumbView_->ItemPopUp = commands_->Menu("MainPopUp");
+  thumbView_->ClientPopUp = commands_->Menu("MainPopUp");
 }
 
 void TFormMain::CreateFolderTree() {
-  panelFolders_ = new QDockWidget("Folders", this);
-  panelFolders_->setObjectName("PanelFolders");
+  panelFolders_ = DockPanel("PanelFolders", "Folders", this);
   shellTree_ = new TShellTreeView(panelFolders_);
   shellTree_->setObjectName("ShellTree");
   shellTree_->SetOptions(tvoContextMenu | tvoAllowRename);
   shellTree_->SetFolderTypes(ftFolders | ftIncludeSystem |
                              (Config.ShowHiddenFiles ? unsigned(ftIncludeHidden) : 0u));
-  shellTree_->OnChange = [this](TShellTreeView*, TShellTreeNode* node) { FolderChanged(node); };
+  shellTree_->OnChange = [this](TShellTreeView*, TShellTreeNode*) {
+    if (!navigating_) FolderChanged(TFolderSource::Tree);
+  };
   panelFolders_->setWidget(shellTree_);
-  addDockWidget(Qt::LeftDockWidgetArea, panelFolders_);
 }
 
-void TFormMain::FolderChanged(TShellTreeNode* node) {
-  const std::string path = shellTree_->PathOfNode(node);
-  if (path.empty()) return;  // Computer and other items without a folder
-  selectedPath_ = path;
-  if (!navigating_) currentFile_.clear();
-  UpdateStatusPath();
-}
-
-void TFormMain::CreateMenus() {
-  QMenu* file = menuBar()->addMenu("&File");
-  QAction* exit = file->addAction("E&xit");
-  exit->setObjectName("Exit");
-  connect(exit, &QAction::triggered, this, &TFormMain::Exit);
+void TFormMain::CreatePanels() {
+  panelViewer_ = DockPanel("PanelViewer", "Image Viewer", this);
+  viewerPanel_ = new TViewerPanel(panelViewer_);
+  panelViewer_->setWidget(viewerPanel_);
+  // The file basket takes this place with its own unit.
+  panelBasket_ = DockPanel("PanelBasket", "File Basket", this);
+  auto* basket = new QWidget(panelBasket_);
+  basket->setObjectName("FileBasket");
+  panelBasket_->setWidget(basket);
 }
 
 void TFormMain::CreateTrayIcon() {
-  trayMenu_ = new QMenu(this);
-  connect(trayMenu_->addAction("&Show"), &QAction::triggered, this, &TFormMain::ShowFromTray);
-  connect(trayMenu_->addAction("E&xit"), &QAction::triggered, this, &TFormMain::Exit);
+  QMenu* trayMenu = commands_->Menu("TrayMenu");
   trayIcon_ = new QSystemTrayIcon(programIcon(), this);
   trayIcon_->setToolTip("Pixolet");
-  trayIcon_->setContextMenu(trayMenu_);
+  trayIcon_->setContextMenu(trayMenu);
   connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](auto reason) {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
       ShowFromTray();
@@ -121,34 +173,6 @@ void TFormMain::RestorePlacementAndShow() {
     showMaximized();
   else
     show();
-}
-
-void TFormMain::OpenPath(const std::string& path) {
-  navigating_ = true;
-  std::error_code ec;
-  const std::filesystem::path p(path);
-  const std::filesystem::path folder = std::filesystem::is_directory(p, ec) ? p : p.parent_path();
-  // The tree decides the folder; a folder that does not exist keeps the previous one.
-  if (!folder.empty() && std::filesystem::is_directory(folder, ec)) {
-    try {
-      shellTree_->SelectPath(folder.string());
-    } catch (const std::exception& e) {
-      logLine(std::string("OpenPath: ") + e.what());
-    }
-  }
-  ShowFile(path);
-  navigating_ = false;
-}
-
-void TFormMain::ShowFile(const std::string& path) {
-  if (path == currentFile_) return;
-  currentFile_ = !path.empty() && path.back() == '/' ? std::string() : path;
-  UpdateStatusPath();
-}
-
-void TFormMain::UpdateStatusPath() {
-  statusPanel1_->setText(
-      "  " + QString::fromStdString(currentFile_.empty() ? selectedPath_ : currentFile_));
 }
 
 void TFormMain::HandleInstanceMessage(const QString& text) {
@@ -206,6 +230,19 @@ void TFormMain::closeEvent(QCloseEvent* event) {
   QCoreApplication::quit();
 }
 
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+  std::vector<std::string> names;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
+  if (names.empty()) return;
+  event->acceptProposedAction();
+  DropFiles(names);
+}
+
 void TFormMain::Exit() {
   exiting_ = true;
   SaveState();
@@ -226,7 +263,7 @@ void TFormMain::SaveState() {
     RegWriteInt("FormMain", "Width", r.width());
     RegWriteInt("FormMain", "Height", r.height());
   }
-  // The dockable panels and dock sites save their places here once they exist.
+  layout_->SaveLayout();
   trayIcon_->hide();
   Config.LastDir = shellTree_->SelectedPath();
   SaveConfig();

@@ -1,22 +1,34 @@
 #pragma once
 // The main window: its life cycle (construction sequence, placement, the notification-area
 // icon, hiding on minimise and close, the hand-over from a second instance, the state saved at
-// the end). The browsing controls and viewers are built by their own units and placed here.
-// User-interface thread only.
+// the end), the coordination of the folder tree, the thumbnail view and the viewer panel
+// (current folder and file, history, status bar; FormMainNavigation.cpp) and the commands it
+// carries out itself (FormMainCommands.cpp). Layout lives in TMainLayout, the menus and toolbar
+// in TMainCommands. User-interface thread only.
 
 #include <QMainWindow>
 #include <QString>
 #include <string>
+#include <vector>
+
+#include "app/FolderHistory.h"
 
 class QDockWidget;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QSystemTrayIcon;
 
 namespace pixolet {
 
+class TMainCommands;
+class TMainLayout;
 class TShellTreeView;
 class TShellTreeNode;
+class TThumbView;
+class TViewerPanel;
+
+enum class TFolderSource { Tree, View };
 
 class TFormMain : public QMainWindow {
   Q_OBJECT
@@ -29,6 +41,20 @@ class TFormMain : public QMainWindow {
 
   // Makes a folder, or a file in its folder, current.
   void OpenPath(const std::string& path);
+  // The tree or the thumbnail view reports a new folder.
+  void FolderChanged(TFolderSource source);
+  // Makes a file current and switches the viewer; a path ending in "/" leaves no current file.
+  void ShowFile(const std::string& path);
+  // Enabled state of the commands, and the status text of the current file or folder.
+  void UpdateCommands();
+  // Names dropped from the file manager (full paths).
+  void DropFiles(const std::vector<std::string>& names);
+
+  // Navigation commands.
+  void Prev();
+  void Next();
+  void Up();
+  void Refresh();
 
   // A text handed over by a second instance: a path to open, or empty (come back if minimised).
   void HandleInstanceMessage(const QString& text);
@@ -45,34 +71,71 @@ class TFormMain : public QMainWindow {
   bool HiddenInTray() const;
 
   const std::string& CurrentFile() const { return currentFile_; }
+  bool MediaMode() const { return mediaMode_; }
+  bool Navigating() const { return navigating_; }
   // The current folder: the folder tree's selected path.
-  const std::string& SelectedPath() const { return selectedPath_; }
+  std::string SelectedPath() const;
+  const TFolderHistory& History() const { return history_; }
+  QString StatusText(int panel) const;
+
   TShellTreeView* ShellTree() const { return shellTree_; }
+  TThumbView* ThumbView() const { return thumbView_; }
+  TViewerPanel* Viewers() const { return viewerPanel_; }
+  TMainLayout* Layout() const { return layout_; }
+  TMainCommands* Commands() const { return commands_; }
+  QDockWidget* PanelFolders() const { return panelFolders_; }
+  QDockWidget* PanelViewer() const { return panelViewer_; }
+  QDockWidget* PanelBasket() const { return panelBasket_; }
+  QProgressBar* Gauge() const { return gauge_; }
 
  protected:
   // Whether the desktop shows notification-area icons (tests pretend it does).
   virtual bool TrayAvailable() const;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateStatusBar();
-  void CreateMenus();
   void CreateTrayIcon();
   void CreateFolderTree();
-  // The tree's change event: its selected folder becomes the window's.
-  void FolderChanged(TShellTreeNode* node);
-  void ShowFile(const std::string& path);
-  void UpdateStatusPath();
+  void CreateThumbView();
+  void CreatePanels();
+
+  // FormMainNavigation.cpp
+  void SetStatus(int panel, const QString& text);
+  void ShowItemCount();
+  void LoadIntoViewer();
+  void ProgressBegin();
+  void ProgressEnd();
+  void MoveInHistory(bool back);
+
+  // FormMainCommands.cpp
+  void BindCommands();
+  void BindViewCommands();
+  void UpdateViewMenu();
+  void UpdatePopUp();
+  void TogglePanel(int tag);
+  void SetViewerVisible(bool visible);
+  void ApplyViewSettings();
 
   QSystemTrayIcon* trayIcon_ = nullptr;
   QDockWidget* panelFolders_ = nullptr;
+  QDockWidget* panelViewer_ = nullptr;
+  QDockWidget* panelBasket_ = nullptr;
   TShellTreeView* shellTree_ = nullptr;
-  QMenu* trayMenu_ = nullptr;
+  TThumbView* thumbView_ = nullptr;
+  TViewerPanel* viewerPanel_ = nullptr;
+  TMainLayout* layout_ = nullptr;
+  TMainCommands* commands_ = nullptr;
   QLabel* statusPanel0_ = nullptr;
   QLabel* statusPanel1_ = nullptr;
+  QProgressBar* gauge_ = nullptr;
+  TFolderHistory history_;
   std::string currentFile_;
-  std::string selectedPath_;
+  bool mediaMode_ = false;
+  bool recording_ = true;
   bool navigating_ = false;
   bool stateSaved_ = false;
   bool exiting_ = false;

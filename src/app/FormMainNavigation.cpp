@@ -1,0 +1,215 @@
+// The main window's coordination of the folder tree, the thumbnail view and the viewers: the
+// current folder and file, the folder history, the status bar and files dropped on the window.
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "app/ViewerPanel.h"
+#include "browse/ShellTreeView.h"
+#include "browse/ThumbView.h"
+#include "platform/log/Log.h"
+#include "settings/FileKinds.h"
+
+namespace pixolet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two blanks precede every status text.
+QString Padded(const std::string& text) {
+  return "  " + QString::fromStdString(text);
+}
+
+bool EndsWith(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string TFormMain::SelectedPath() const {
+  return shellTree_->SelectedPath();
+}
+
+QString TFormMain::StatusText(int panel) const {
+  return (panel == 0 ? statusPanel0_ : statusPanel1_)->text();
+}
+
+void TFormMain::SetStatus(int panel, const QString& text) {
+  (panel == 0 ? statusPanel0_ : statusPanel1_)->setText(text);
+  // A test hook: the end-to-end tests read what the status bar said from this file.
+  if (const char* log = std::getenv("PIXOLET_STATUS_LOG"); log && *log) {
+    std::ofstream out(log, std::ios::app);
+    out << panel << '\t' << text.toStdString() << '\n';
+  }
+}
+
+void TFormMain::ShowItemCount() {
+  SetStatus(0, Padded(std::to_string(thumbView_->ItemCount()) + " files loaded"));
+}
+
+void TFormMain::OpenPath(const std::string& pathArg) {
+  // A copy: the argument may be CurrentFile itself (Refresh), which the steps below change.
+  const std::string path = pathArg;
+  navigating_ = true;
+  std::error_code ec;
+  const fs::path p(path);
+  const fs::path folder = fs::is_directory(p, ec) ? p : p.parent_path();
+  // The tree decides the folder; a folder that does not exist keeps the previous one.
+  if (!folder.empty() && fs::is_directory(folder, ec)) {
+    try {
+      shellTree_->SelectPath(folder.string());
+    } catch (const std::exception& e) {
+      logLine(std::string("OpenPath: ") + e.what());
+    }
+    thumbView_->SelectAfterScan(path);
+    if (thumbView_->FolderPath() != folder.string())
+      thumbView_->ShowFolder(folder.string());
+    else
+      thumbView_->Reload();
+  }
+  ShowFile(path);
+  UpdateCommands();
+  navigating_ = false;
+}
+
+void TFormMain::FolderChanged(TFolderSource source) {
+  navigating_ = true;
+  if (source == TFolderSource::Tree) {
+    const std::string path = shellTree_->SelectedPath();
+    // Computer and other items without a folder leave the view where it is.
+    if (!path.empty()) {
+      if (thumbView_->FolderPath() != path)
+        thumbView_->ShowFolder(path);
+      else
+        thumbView_->Reload();
+    }
+  } else {
+    try {
+      shellTree_->SelectPath(thumbView_->FolderPath());
+    } catch (const std::exception& e) {
+      logLine(std::string("FolderChanged: ") + e.what());
+    }
+  }
+  const std::string selected = shellTree_->SelectedPath();
+  SetStatus(1, Padded(selected));
+  if (recording_ && !selected.empty()) history_.Record(selected);
+  ShowFile(std::string());
+  ShowItemCount();
+  UpdateCommands();
+  navigating_ = false;
+}
+
+void TFormMain::ShowFile(const std::string& path) {
+  if (path == currentFile_) return;
+  currentFile_ = EndsWith(path, "/") ? std::string() : path;
+  TFileViewer& media = viewerPanel_->Viewer(TViewerKind::Media);
+  TFileViewer& document = viewerPanel_->Viewer(TViewerKind::Document);
+  media.SetFileName(std::string());
+  document.SetFileName(std::string());
+  const bool text = IsTextFile(path);
+  mediaMode_ = (IsAudioFile(path) || IsVideoFile(path)) && !text;
+  viewerPanel_->ImageTools()->widget()->setEnabled(!mediaMode_ && !text);
+  viewerPanel_->VideoCapture()->widget()->setEnabled(IsVideoFile(path));
+  // One viewer is in front: the document view for text, the media view in media mode, the
+  // zooming image view otherwise.
+  viewerPanel_->BringToFront(text         ? TViewerKind::Document
+                             : mediaMode_ ? TViewerKind::Media
+                                          : TViewerKind::Image);
+  if (text && !panelViewer_->isHidden()) document.Widget()->setFocus();
+  if (!panelViewer_->isHidden()) LoadIntoViewer();
+}
+
+void TFormMain::LoadIntoViewer() {
+  const TViewerKind kind = mediaMode_                 ? TViewerKind::Media
+                           : IsTextFile(currentFile_) ? TViewerKind::Document
+                                                      : TViewerKind::Image;
+  viewerPanel_->Viewer(kind).SetFileName(currentFile_);
+}
+
+void TFormMain::UpdateCommands() {
+  commands_->Update();
+  SetStatus(1, Padded(currentFile_.empty() ? shellTree_->SelectedPath() : currentFile_));
+}
+
+void TFormMain::MoveInHistory(bool back) {
+  const std::string path = back ? history_.Prev() : history_.Next();
+  if (path.empty()) return;
+  // The tree reports the folder change, which is not recorded.
+  recording_ = false;
+  try {
+    shellTree_->SelectPath(path);
+  } catch (const std::exception& e) {
+    logLine(std::string("History: ") + e.what());
+  }
+  recording_ = true;
+  UpdateCommands();
+}
+
+void TFormMain::Prev() {
+  MoveInHistory(true);
+}
+
+void TFormMain::Next() {
+  MoveInHistory(false);
+}
+
+void TFormMain::Up() {
+  TShellTreeNode* node = shellTree_->Selected();
+  if (node && node->ParentNode()) shellTree_->setCurrentItem(node->ParentNode());
+}
+
+void TFormMain::Refresh() {
+  if (!currentFile_.empty())
+    OpenPath(currentFile_);
+  else
+    FolderChanged(TFolderSource::Tree);
+}
+
+void TFormMain::ProgressBegin() {
+  SetStatus(0, "  Loading ...");
+  gauge_->setValue(0);
+  gauge_->move(statusBar()->width() - 305, 3);
+  gauge_->show();
+  gauge_->raise();
+}
+
+void TFormMain::ProgressEnd() {
+  gauge_->setValue(gauge_->maximum());
+  gauge_->hide();
+  ShowItemCount();
+  UpdateCommands();
+}
+
+void TFormMain::DropFiles(const std::vector<std::string>& names) {
+  std::string dir, file;
+  std::error_code ec;
+  for (const std::string& name : names) (fs::is_directory(name, ec) ? dir : file) = name;
+  std::string folder;
+  if (names.size() == 1)
+    folder = !dir.empty() ? dir : fs::path(file).parent_path().string();
+  else
+    folder = fs::path(!dir.empty() ? dir : file).parent_path().string();
+  if (folder.empty()) return;
+  navigating_ = true;
+  try {
+    shellTree_->SelectPath(folder);
+  } catch (const std::exception& e) {
+    logLine(std::string("Drop: ") + e.what());
+  }
+  thumbView_->SelectAfterScan(file);
+  thumbView_->ShowFolder(folder);
+  ShowFile(file);
+  ShowItemCount();
+  UpdateCommands();
+  navigating_ = false;
+}
+
+}  // namespace pixolet

@@ -1,0 +1,48 @@
+#pragma once
+// The viewer panel's contents: a nested main window whose centre holds the three viewers (media
+// view, document view, zooming image view), one shown at a time, and whose bottom holds the two
+// tool strips (image tools, capture tools) as dockable panels. The viewers arrive with their own
+// units and implement TFileViewer; until then each place shows the name it was given.
+// User-interface thread only.
+
+#include <QMainWindow>
+#include <string>
+
+class QDockWidget;
+class QStackedWidget;
+
+namespace pixolet {
+
+// What the main window asks of a viewer: load a file, or nothing for an empty name.
+class TFileViewer {
+ public:
+  virtual ~TFileViewer() = default;
+  virtual void SetFileName(const std::string& path) = 0;
+  virtual const std::string& FileName() const = 0;
+  virtual QWidget* Widget() = 0;
+};
+
+enum class TViewerKind { Image, Media, Document };
+
+class TViewerPanel : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit TViewerPanel(QWidget* parent = nullptr);
+  ~TViewerPanel() override;
+
+  TFileViewer& Viewer(TViewerKind kind);
+  // Brings a viewer to the front (the others stay loaded or empty as they are).
+  void BringToFront(TViewerKind kind);
+  TViewerKind FrontViewer() const;
+
+  QDockWidget* ImageTools() const { return imageTools_; }
+  QDockWidget* VideoCapture() const { return videoCapture_; }
+
+ private:
+  QStackedWidget* stack_;
+  TFileViewer* viewers_[3];
+  QDockWidget* imageTools_;
+  QDockWidget* videoCapture_;
+};
+
+}  // namespace pixolet

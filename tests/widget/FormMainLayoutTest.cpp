@@ -1,0 +1,160 @@
+// The main window's docking layout: the first-start layout, the site updates, saving and
+// restoring the panels and sites, "/CLEAR", and the hexadecimal site data.
+
+#include <QDockWidget>
+#include <QTest>
+
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "app/MainLayout.h"
+#include "app/ViewerPanel.h"
+#include "settings/Config.h"
+#include "settings/RegStore.h"
+#include "support/TestHome.h"
+
+using namespace pixolet;
+
+namespace {
+
+void showNormal(TFormMain& form) {
+  RegWriteBool("FormMain", "Maximized", false);
+  RegWriteInt("FormMain", "Width", 900);
+  RegWriteInt("FormMain", "Height", 700);
+  form.RestorePlacementAndShow();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+}
+
+void expectFirstStartLayout(TFormMain& form) {
+  TMainLayout* l = form.Layout();
+  QCOMPARE(l->SiteOf(form.PanelFolders()), int(dsLeft));
+  QCOMPARE(l->SiteOf(form.PanelViewer()), int(dsRight));
+  QCOMPARE(l->SiteOf(form.PanelBasket()), int(dsRight));
+  QVERIFY(!l->SiteOccupied(dsTop));
+  QVERIFY(!l->SiteOccupied(dsBottom));
+  QTRY_VERIFY(form.PanelViewer()->y() < form.PanelBasket()->y());  // viewer above basket
+  TViewerPanel* v = form.Viewers();
+  for (QDockWidget* strip : {v->ImageTools(), v->VideoCapture()}) {
+    QVERIFY(!strip->isFloating());
+    QCOMPARE(v->dockWidgetArea(strip), Qt::BottomDockWidgetArea);
+    QVERIFY(!strip->isHidden());
+  }
+}
+
+}  // namespace
+
+class FormMainLayoutTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    test::makeFreshHome();
+    Config = TConfig();
+  }
+  void cleanup() { test::removeFreshHome(); }
+
+  void firstStartDocksEveryPanelInItsDefaultPlace() {
+    TFormMain form;
+    showNormal(form);
+    expectFirstStartLayout(form);
+  }
+
+  void hidingTheOnlyPanelEmptiesItsSiteAndShowingGivesItsWidthBack() {
+    TFormMain form;
+    showNormal(form);
+    QTRY_COMPARE(form.PanelFolders()->width(), 200);
+    form.Commands()->Action("ViewFolders")->trigger();
+    QVERIFY(form.PanelFolders()->isHidden());
+    QVERIFY(!form.Layout()->SiteOccupied(dsLeft));
+    form.Commands()->Action("ViewFolders")->trigger();
+    QVERIFY(form.Layout()->SiteOccupied(dsLeft));
+    QTRY_COMPARE(form.PanelFolders()->width(), 200);
+  }
+
+  void aRearrangedLayoutComesBackAtTheNextStart() {
+    QRect floating;
+    {
+      TFormMain form;
+      showNormal(form);
+      form.addDockWidget(Qt::BottomDockWidgetArea, form.PanelBasket());
+      form.PanelFolders()->setFloating(true);
+      form.PanelFolders()->setGeometry(120, 140, 260, 330);
+      form.Viewers()->VideoCapture()->hide();
+      QTRY_VERIFY(form.Layout()->SiteOccupied(dsBottom));
+      QVERIFY(!form.Layout()->SiteOccupied(dsLeft));
+      floating = form.PanelFolders()->geometry();
+      form.Exit();
+    }
+    QVERIFY(RegSectionExists("Dock Sites"));
+    QCOMPARE(RegReadBool("Panel Folders", "Docked", true), false);
+    QCOMPARE(RegReadInt("Panel Basket", "Parent", -1), int(dsBottom));
+    QCOMPARE(RegReadInt("Panel Video Capture", "Parent", -1), 0);
+    const std::string bottom = RegReadStr("Dock Sites", "Bottom Data", "");
+    QVERIFY(!bottom.empty());
+    QVERIFY(bottom.find_first_not_of("0123456789ABCDEF") == std::string::npos);
+    {
+      TFormMain form;
+      showNormal(form);
+      QCOMPARE(form.Layout()->SiteOf(form.PanelBasket()), int(dsBottom));
+      QVERIFY(form.PanelFolders()->isFloating());
+      QCOMPARE(form.PanelFolders()->geometry(), floating);
+      QCOMPARE(form.Layout()->SiteOf(form.PanelViewer()), int(dsRight));
+      QVERIFY(form.Viewers()->VideoCapture()->isHidden());
+      QVERIFY(!form.Viewers()->ImageTools()->isHidden());
+      form.Exit();
+    }
+    ClearLayout();  // "/CLEAR"
+    TFormMain form;
+    showNormal(form);
+    expectFirstStartLayout(form);
+  }
+
+  void theOrderInsideASiteIsRestored() {
+    {
+      TFormMain form;
+      showNormal(form);
+      // The basket above the viewer on the right.
+      form.removeDockWidget(form.PanelViewer());
+      form.addDockWidget(Qt::RightDockWidgetArea, form.PanelViewer(), Qt::Vertical);
+      form.PanelViewer()->show();
+      QTRY_VERIFY(form.PanelBasket()->y() < form.PanelViewer()->y());
+      form.Exit();
+    }
+    TFormMain form;
+    showNormal(form);
+    QTRY_VERIFY(form.PanelBasket()->y() < form.PanelViewer()->y());
+  }
+
+  void unreadableSiteDataKeepsTheDefaultLayout() {
+    RegWriteStr("Dock Sites", "Right Data", "01ZZ");
+    RegWriteStr("Dock Sites", "Left Data", "0102FF");  // truncated
+    TFormMain form;
+    showNormal(form);
+    expectFirstStartLayout(form);
+  }
+
+  void hexAndSiteBytes() {
+    QCOMPARE(HexEncode(QByteArray("\x0a\xff", 2)), std::string("0AFF"));
+    QCOMPARE(HexDecode("0aFf1"), QByteArray("\x0a\xff", 2));  // the odd last digit is ignored
+    QCOMPARE(HexDecode("0G"), QByteArray());
+    QCOMPARE(HexDecode(""), QByteArray());
+    const std::vector<TSiteEntry> entries = {{"PanelViewer", false, 300}, {"PanelBasket", true, 0}};
+    const std::vector<TSiteEntry> back = DecodeSiteLayout(EncodeSiteLayout(entries));
+    QCOMPARE(back.size(), size_t(2));
+    QCOMPARE(back[0].name, std::string("PanelViewer"));
+    QCOMPARE(back[0].extent, 300);
+    QVERIFY(back[1].tabbed);
+    QByteArray cut = EncodeSiteLayout(entries);
+    cut.chop(1);
+    QVERIFY(DecodeSiteLayout(cut).empty());
+    QVERIFY(DecodeSiteLayout(QByteArray("\x02\x00", 2)).empty());  // unknown version
+  }
+};
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  FormMainLayoutTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FormMainLayoutTest.moc"

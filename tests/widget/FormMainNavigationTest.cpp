@@ -1,0 +1,295 @@
+// The main window's coordination: OpenPath, FolderChanged, the history, ShowFile's enable
+// rules, drops, the status bar and the commands that exist.
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Application.h"
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "app/ViewerPanel.h"
+#include "browse/ShellTreeView.h"
+#include "browse/ThumbView.h"
+#include "settings/Config.h"
+#include "support/TestHome.h"
+
+using namespace pixolet;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string makeDir(const std::string& name) {
+  const fs::path dir = test::home() / name;
+  fs::create_directories(dir);
+  return dir.string();
+}
+
+std::string makeFile(const std::string& name) {
+  return test::writeFile(name, "x").string();
+}
+
+bool enabled(TFormMain& form, const char* action) {
+  return form.Commands()->Action(action)->isEnabled();
+}
+
+}  // namespace
+
+class FormMainNavigationTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    test::makeFreshHome();
+    Config = TConfig();
+  }
+  void cleanup() { test::removeFreshHome(); }
+
+  void openPathSelectsTheFolderAndShowsTheFile() {
+    const std::string dir = makeDir("Pics");
+    const std::string file = makeFile("Pics/notes.txt");
+    TFormMain form;
+    form.OpenPath(file);
+    QCOMPARE(form.SelectedPath(), dir);
+    QCOMPARE(form.ThumbView()->FolderPath(), dir);
+    QCOMPARE(form.CurrentFile(), file);
+    QCOMPARE(form.StatusText(1), QString::fromStdString("  " + file));
+    QVERIFY(!form.Navigating());
+    QVERIFY(form.History().Entries().empty());  // OpenPath is not a visit of the user's
+
+    // A folder given without a final "/" is the current file too; with one, there is none.
+    form.OpenPath(dir);
+    QCOMPARE(form.CurrentFile(), dir);
+    form.OpenPath(dir + "/");
+    QCOMPARE(form.CurrentFile(), std::string());
+    QCOMPARE(form.StatusText(1), QString::fromStdString("  " + dir));
+  }
+
+  void historyKeepsEveryVisitAndPrevNextMoveIn() {
+    const std::string a = makeDir("A"), b = makeDir("B"), c = makeDir("C"), d = makeDir("D");
+    TFormMain form;
+    QVERIFY(!enabled(form, "Prev"));
+    for (const std::string& dir : {a, b, c}) form.ShellTree()->SelectPath(dir);
+    QCOMPARE(form.History().Entries(), (std::vector<std::string>{a, b, c}));
+    QVERIFY(enabled(form, "Prev"));
+    QVERIFY(!enabled(form, "Next"));
+
+    form.Commands()->Action("Prev")->trigger();
+    form.Commands()->Action("Prev")->trigger();
+    QCOMPARE(form.SelectedPath(), a);
+    QCOMPARE(form.ThumbView()->FolderPath(), a);
+    QCOMPARE(form.History().Index(), 0);
+    QVERIFY(!enabled(form, "Prev"));
+    QVERIFY(enabled(form, "Next"));
+    QVERIFY(enabled(form, "PopCut") == false);
+
+    form.Commands()->Action("Next")->trigger();
+    QCOMPARE(form.SelectedPath(), b);
+
+    form.ShellTree()->SelectPath(d);
+    QCOMPARE(form.History().Entries(), (std::vector<std::string>{a, b, c, d}));
+    QCOMPARE(form.History().Index(), 3);
+    QVERIFY(enabled(form, "Prev"));
+    QVERIFY(!enabled(form, "Next"));
+    QCOMPARE(form.StatusText(1), QString::fromStdString("  " + d));
+  }
+
+  void aFolderChangeEmptiesTheCurrentFile() {
+    const std::string a = makeDir("A"), b = makeDir("B");
+    const std::string file = makeFile("A/song.mp3");
+    TFormMain form;
+    form.OpenPath(file);
+    QVERIFY(form.MediaMode());
+    form.ShellTree()->SelectPath(b);
+    QCOMPARE(form.CurrentFile(), std::string());
+    QVERIFY(!form.MediaMode());
+    QCOMPARE(form.ThumbView()->FolderPath(), b);
+  }
+
+  void theViewMovingIntoAFolderMovesTheTree() {
+    const std::string a = makeDir("A"), sub = makeDir("A/Sub");
+    TFormMain form;
+    form.ShellTree()->SelectPath(a);
+    form.ThumbView()->ShowFolder(sub);  // as a double click on the folder item does
+    form.FolderChanged(TFolderSource::View);
+    QCOMPARE(form.SelectedPath(), sub);
+    QCOMPARE(form.History().Entries().back(), sub);
+    QVERIFY(enabled(form, "Up"));
+    form.Commands()->Action("Up")->trigger();
+    QCOMPARE(form.SelectedPath(), a);
+    QCOMPARE(form.ThumbView()->FolderPath(), a);
+  }
+
+  void refreshReopensTheFileOrRereadsTheFolder() {
+    const std::string a = makeDir("A");
+    const std::string file = makeFile("A/notes.txt");
+    TFormMain form;
+    form.ShellTree()->SelectPath(a);
+    form.ShowFile(file);
+    form.Commands()->Action("Refresh")->trigger();  // OpenPath: the file stays current
+    QCOMPARE(QString::fromStdString(form.CurrentFile()), QString::fromStdString(file));
+    QCOMPARE(form.History().Entries().size(), size_t(1));
+    form.ShowFile(std::string());
+    form.Commands()->Action("Refresh")->trigger();  // a folder change of the tree
+    QCOMPARE(form.ThumbView()->FolderPath(), a);
+    QCOMPARE(form.History().Entries(), (std::vector<std::string>{a, a}));
+  }
+
+  void showFileSwitchesViewersAndStrips_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("media");
+    QTest::addColumn<bool>("imageTools");
+    QTest::addColumn<bool>("capture");
+    QTest::addColumn<int>("front");
+    QTest::newRow("mp3") << "song.mp3" << true << false << false << int(TViewerKind::Media);
+    QTest::newRow("avi") << "clip.avi" << true << false << true << int(TViewerKind::Media);
+    QTest::newRow("txt") << "notes.txt" << false << false << false << int(TViewerKind::Document);
+    QTest::newRow("jpg") << "photo.jpg" << false << true << false << int(TViewerKind::Image);
+    QTest::newRow("exe") << "tool.exe" << false << true << false << int(TViewerKind::Image);
+  }
+  void showFileSwitchesViewersAndStrips() {
+    QFETCH(QString, name);
+    QFETCH(bool, media);
+    QFETCH(bool, imageTools);
+    QFETCH(bool, capture);
+    QFETCH(int, front);
+    const std::string file = makeFile("F/" + name.toStdString());
+    TFormMain form;
+    form.ShowFile(file);
+    TViewerPanel* v = form.Viewers();
+    QCOMPARE(form.MediaMode(), media);
+    QCOMPARE(v->ImageTools()->widget()->isEnabled(), imageTools);
+    QCOMPARE(v->VideoCapture()->widget()->isEnabled(), capture);
+    QCOMPARE(int(v->FrontViewer()), front);
+    QCOMPARE(v->Viewer(TViewerKind(front)).FileName(), file);
+    for (int other = 0; other < 3; ++other)
+      if (other != front) QCOMPARE(v->Viewer(TViewerKind(other)).FileName(), std::string());
+  }
+
+  void aHiddenViewerLoadsNothingUntilShown() {
+    const std::string a = makeFile("F/a.jpg"), b = makeFile("F/b.jpg");
+    TFormMain form;
+    form.ShowFile(a);
+    form.Commands()->Action("ViewViewer")->trigger();
+    QVERIFY(form.PanelViewer()->isHidden());
+    QCOMPARE(form.Viewers()->Viewer(TViewerKind::Image).FileName(), std::string());
+    form.ShowFile(b);
+    QCOMPARE(form.Viewers()->Viewer(TViewerKind::Image).FileName(), std::string());
+    form.Commands()->Action("ViewViewer")->trigger();
+    QVERIFY(!form.PanelViewer()->isHidden());
+    QCOMPARE(form.Viewers()->Viewer(TViewerKind::Image).FileName(), b);
+  }
+
+  void droppedNamesOpenTheirFolder() {
+    const std::string dir = makeDir("Drop"), inner = makeDir("Drop/Inner");
+    const std::string f1 = makeFile("Drop/1.jpg"), f2 = makeFile("Drop/2.jpg"),
+                      f3 = makeFile("Drop/3.jpg");
+    TFormMain form;
+    form.DropFiles({f1, f2, f3});
+    QCOMPARE(form.SelectedPath(), dir);
+    QCOMPARE(form.ThumbView()->FolderPath(), dir);
+    QCOMPARE(form.CurrentFile(), f3);
+
+    form.DropFiles({inner});  // a folder alone is opened itself
+    QCOMPARE(form.SelectedPath(), inner);
+    QCOMPARE(form.CurrentFile(), std::string());
+
+    form.DropFiles({f1, inner});  // with others, the folder that holds it
+    QCOMPARE(form.SelectedPath(), dir);
+    QCOMPARE(form.CurrentFile(), f1);
+  }
+
+  void loadingDrivesTheStatusBarAndGauge() {
+    const std::string dir = makeDir("Scan");
+    for (const char* n : {"a.txt", "b.txt"}) makeFile(std::string("Scan/") + n);
+    const fs::path log = test::home() / "status.log";
+    qputenv("PIXOLET_STATUS_LOG", QByteArray::fromStdString(log.string()));
+    Config.ShowOtherFiles = true;
+    TFormMain form;
+    form.resize(800, 600);
+    form.show();
+    form.OpenPath(dir);
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    qunsetenv("PIXOLET_STATUS_LOG");
+    QVERIFY(form.Gauge()->isHidden());
+    QCOMPARE(form.Gauge()->value(), 100);
+    const QString expected = QString("  %1 files loaded").arg(form.ThumbView()->ItemCount());
+    QCOMPARE(form.StatusText(0), expected);
+    QVERIFY(form.ThumbView()->ItemCount() >= 2);
+    const std::string text = test::readFile(log);
+    QVERIFY2(text.find("0\t  Loading ...\n") != std::string::npos, text.c_str());
+    QVERIFY2(text.rfind("0\t" + expected.toStdString()) > text.find("Loading"), text.c_str());
+  }
+
+  void laterCommandsAreDisabledAndTheTablesAreComplete() {
+    TFormMain form;
+    for (const char* name : {"Cut", "Copy", "Paste", "CopyImage", "SaveAsBMP", "Settings",
+                             "FileProperties", "Print", "PopCut", "PopAddToBasket", "Slideshow"})
+      QVERIFY2(!enabled(form, name), name);
+    for (const char* name : {"Refresh", "Exit", "HelpAbout", "ViewFolders", "StyleTiles",
+                             "OrientVertical", "ShowCaptions"})
+      QVERIFY2(enabled(form, name), name);
+    QVERIFY(!form.Commands()->Action("Upload")->isVisible());
+
+    QStringList file;
+    for (QAction* a : form.Commands()->Menu("FileMenu")->actions()) file << a->text();
+    QCOMPARE(file, (QStringList{"Pre&vious", "&Next", "&Refresh", "&Up", "&File Properties",
+                                "&Print", "&Acquire", "E&xit"}));
+    QCOMPARE(form.Commands()->Action("Refresh")->shortcut(), QKeySequence(Qt::Key_F5));
+    QCOMPARE(form.Commands()->Action("Settings")->shortcut(), QKeySequence(Qt::Key_F10));
+    QCOMPARE(form.Commands()->Action("CopyImage")->shortcut(), QKeySequence("Ctrl+M"));
+
+    QStringList hints;
+    for (QAction* a : form.Commands()->ToolBar()->actions())
+      if (!a->isSeparator()) hints << a->toolTip();
+    QCOMPARE(hints.size(), 16);
+    QCOMPARE(hints.first(), QString("Go to previous folder"));
+    QCOMPARE(hints.last(), QString("Upload Image(s) to ImageShack"));
+    for (QAction* a : form.Commands()->ToolBar()->actions())
+      if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+  }
+
+  void showCaptionsSwitchesTheToolbarSize() {
+    TFormMain form;
+    form.show();
+    QToolBar* bar = form.Commands()->ToolBar();
+    auto* prev = bar->widgetForAction(form.Commands()->Action("Prev"));
+    QCOMPARE(prev->size(), QSize(50, 38));
+    QCOMPARE(bar->height(), 46);
+    form.Commands()->Action("ShowCaptions")->trigger();
+    QVERIFY(Config.ShowButtonsCaptions);
+    QCOMPARE(prev->size(), QSize(69, 52));
+    QCOMPARE(bar->height(), 60);
+    QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(form.Commands()->Action("Prev")->iconText(), QString("Prev"));
+  }
+
+  void viewStyleAndOrientationItemsApplyAndAreChecked() {
+    TFormMain form;
+    form.Commands()->Action("StyleDetails")->trigger();
+    form.Commands()->Action("OrientVertical")->trigger();
+    QCOMPARE(Config.ViewStyle, 4);
+    QCOMPARE(Config.Orientation, 1);
+    QCOMPARE(form.ThumbView()->ViewStyle(), TThumbViewStyle::vsDetails);
+    QCOMPARE(form.ThumbView()->ViewOrientation(), TThumbViewOrientation::voVertical);
+    emit form.Commands()->Menu("ViewMenu")->aboutToShow();
+    QVERIFY(form.Commands()->Action("StyleDetails")->isChecked());
+    QVERIFY(!form.Commands()->Action("StyleThumbnails")->isChecked());
+    QVERIFY(form.Commands()->Action("ShrinkIfLarger")->isChecked());
+    form.Commands()->Action("ShrinkIfLarger")->trigger();
+    QVERIFY(!Config.ShrinkIfLarger);
+  }
+};
+
+int main(int argc, char** argv) {
+  TApplication app(argc, argv);
+  FormMainNavigationTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "FormMainNavigationTest.moc"
