@@ -12,8 +12,7 @@ size_t TCUTRLEDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_t
   while (s < sEnd) {
     const uint8_t n = *s++;
     if (n == 0) break;  // end of line
-    if (!CopyPacket(s, sEnd, t, tEnd, n & 0x7Fu, n & 0x80,
-                    "CUT RLE: run past the end of the line"))
+    if (!CopyPacket(s, sEnd, t, tEnd, n & 0x7Fu, n & 0x80, "CUT RLE: run past the end of the line"))
       break;
   }
   produced_ = static_cast<size_t>(t - target.data());
