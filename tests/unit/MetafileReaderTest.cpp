@@ -26,6 +26,8 @@ class GuiEnvironment : public ::testing::Environment {
     }
     RegisterMetafileReader();
   }
+  // Before exit: the application must not outlive Qt's own static objects.
+  void TearDown() override { app_.reset(); }
 
  private:
   int argc_ = 1;
