@@ -89,8 +89,8 @@ void TThumbView::PaintContents(QPainter& painter) {
     return;
   }
   QRect dirty = area;
-  if (QPaintEngine* engine = painter.paintEngine(); engine && !engine->systemClip().isEmpty())
-    dirty &= engine->systemClip().boundingRect();
+  // The system clip is in the window's coordinates; the painter's clip is the view's own.
+  if (painter.hasClipping()) dirty &= painter.clipBoundingRect().toAlignedRect();
   int first = 0, last = -1;
   VisibleRange(first, last);
   PrioritiseVisible(first, last);

@@ -131,9 +131,11 @@ void TWindowControl::PaintContents(QPainter& painter) {
   FillBackground(painter, viewport()->rect());
 }
 
-void TWindowControl::paintEvent(QPaintEvent*) {
+void TWindowControl::paintEvent(QPaintEvent* event) {
   if (updating_) return;
   QPainter painter(viewport());
+  // The region to repaint, in the viewport's coordinates: subclasses may skip what lies outside.
+  painter.setClipRegion(event->region());
   PaintContents(painter);
 }
 

@@ -226,6 +226,24 @@ class FormMainNavigationTest : public QObject {
     QVERIFY2(text.rfind("0\t" + expected.toStdString()) > text.find("Loading"), text.c_str());
   }
 
+  // The view sits right of the tree: its first column must be painted like the others (a clip
+  // taken in the window's coordinates once left it black).
+  void theViewPaintsItsFirstColumnInsideTheWindow() {
+    const std::string dir = makeDir("Paint");
+    makeFile("Paint/a.txt");
+    Config.ShowOtherFiles = true;
+    TFormMain form;
+    form.resize(900, 600);
+    form.show();
+    form.OpenPath(dir);
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    TThumbView& view = *form.ThumbView();
+    QVERIFY(view.mapTo(&form, QPoint(0, 0)).x() > 50);
+    const QImage shot = form.grab().toImage();
+    const QPoint spacing = view.viewport()->mapTo(&form, QPoint(3, 3));
+    QVERIFY(QColor(shot.pixel(spacing)) != QColor(Qt::black));
+  }
+
   void laterCommandsAreDisabledAndTheTablesAreComplete() {
     TFormMain form;
     for (const char* name : {"Cut", "Copy", "Paste", "CopyImage", "SaveAsBMP", "Settings",
