@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/FormProgress.h"
 #include "app/MainCommands.h"
@@ -20,6 +21,8 @@
 #include "app/ViewerPanel.h"
 #include "browse/ShellTreeView.h"
 #include "browse/ThumbView.h"
+#include "platform/fs/RenameFile.h"
+#include "platform/log/Log.h"
 #include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
@@ -116,11 +119,29 @@ void TFormMain::CreateThumbView() {
     ShowFile(name.empty() ? std::string() : view->FolderPath() + "/" + name);
     UpdateCommands();
   };
+  thumbView_->OnEdited = [this](TThumbView* view, const std::string& oldName, std::string& newName,
+                                bool isDirectory) {
+    RenameEdited(view->FolderPath(), oldName, newName, isDirectory);
+  };
   thumbView_->OnProgressBegin = [this](TThumbView*) { ProgressBegin(); };
   thumbView_->OnProgress = [this](TThumbView*, int percent) { gauge_->setValue(percent); };
   thumbView_->OnProgressEnd = [this](TThumbView*) { ProgressEnd(); };
   thumbView_->ItemPopUp = commands_->Menu("MainPopUp");
   thumbView_->ClientPopUp = commands_->Menu("MainPopUp");
+}
+
+// A label edit of the view renames on disk; a failure keeps the old name without a message,
+// and a name that exists already is a failure (nothing is ever replaced).
+void TFormMain::RenameEdited(const std::string& folder, const std::string& oldName,
+                             std::string& newName, bool isDirectory) {
+  std::error_code error;
+  const std::filesystem::path dir(folder);
+  if (newName.empty() || !RenameNoReplace(dir / oldName, dir / newName, error)) {
+    if (error) logLine("rename of \"" + oldName + "\" failed: " + error.message());
+    newName = oldName;
+    return;
+  }
+  if (isDirectory && shellTree_->Selected()) shellTree_->RefreshNode(shellTree_->Selected());
 }
 
 void TFormMain::CreateFolderTree() {

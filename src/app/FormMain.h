@@ -101,6 +101,8 @@ class TFormMain : public QMainWindow {
   void CreateTrayIcon();
   void CreateFolderTree();
   void CreateThumbView();
+  void RenameEdited(const std::string& folder, const std::string& oldName, std::string& newName,
+                    bool isDirectory);
   void CreatePanels();
 
   // FormMainNavigation.cpp

@@ -244,6 +244,25 @@ class FormMainNavigationTest : public QObject {
     QVERIFY(QColor(shot.pixel(spacing)) != QColor(Qt::black));
   }
 
+  // A label edit renames on disk; an existing name is never replaced: the item keeps its name.
+  void aLabelEditRenamesWithoutReplacing() {
+    const std::string dir = makeDir("Names");
+    makeFile("Names/a.txt");
+    makeFile("Names/b.txt");
+    TFormMain form;
+    form.OpenPath(dir);
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    TThumbView& view = *form.ThumbView();
+    std::string name = "c.txt";
+    view.OnEdited(&view, "a.txt", name, false);
+    QCOMPARE(name, std::string("c.txt"));
+    QVERIFY(fs::exists(fs::path(dir) / "c.txt") && !fs::exists(fs::path(dir) / "a.txt"));
+    name = "b.txt";
+    view.OnEdited(&view, "c.txt", name, false);
+    QCOMPARE(name, std::string("c.txt"));
+    QVERIFY(fs::exists(fs::path(dir) / "c.txt") && fs::exists(fs::path(dir) / "b.txt"));
+  }
+
   void laterCommandsAreDisabledAndTheTablesAreComplete() {
     TFormMain form;
     for (const char* name : {"Cut", "Copy", "Paste", "CopyImage", "SaveAsBMP", "Settings",
