@@ -143,11 +143,16 @@ std::vector<TScanEntry> TScanThread::List(const TScanRequest& request) {
     const std::string name = e->d_name;
     if (name == "." || (name == ".." && folder == "/")) continue;
     if (name != ".." && name[0] == '.' && !request.showHiddenFiles) continue;
+    // The entry's type comes with the listing; only links, unknown types and the size and time
+    // keys need a stat (one system call per file counts in folders of 100,000 files).
+    const bool needStat = request.sortType == TThumbSortType::stSize ||
+                          request.sortType == TThumbSortType::stModified ||
+                          e->d_type == DT_UNKNOWN || e->d_type == DT_LNK;
     struct stat st {};
-    if (::stat((folder + name).c_str(), &st) != 0) continue;  // dangling link
-    const bool isDir = S_ISDIR(st.st_mode);
+    if (needStat && ::stat((folder + name).c_str(), &st) != 0) continue;  // dangling link
+    const bool isDir = needStat ? S_ISDIR(st.st_mode) : e->d_type == DT_DIR;
     if (isDir ? !request.showDirectories : !listedFile(name, request.showOtherFiles)) continue;
-    const uint32_t packed = PackedFileTime(st.st_mtime);
+    const uint32_t packed = needStat ? PackedFileTime(st.st_mtime) : 0;
     entries.push_back(
         {name, SortKeyOf(request.sortType, name, isDir, static_cast<uint64_t>(st.st_size), packed),
          isDir});

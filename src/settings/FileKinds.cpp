@@ -1,5 +1,7 @@
 #include "settings/FileKinds.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/text/TextUtil.h"
@@ -21,12 +23,24 @@ const std::string_view kIconFileExtList = ".ico .icl .exe .dll .ani .cur ";
 
 namespace {
 
-// Every entry starts with "." and ends with a blank, so the extension plus one blank can only
-// match a whole entry.
+// The lists as hash sets, built once: a scan asks five of them about every file of a folder that
+// may hold 100,000.
+const std::unordered_set<std::string_view>& setOf(std::string_view list) {
+  static const auto sets = [] {
+    std::unordered_map<const char*, std::unordered_set<std::string_view>> m;
+    for (std::string_view l : {kImageExtList, kIconContainerExtList, kAudioExtList, kVideoExtList,
+                               kTextExtList, kIconFileExtList}) {
+      auto& set = m[l.data()];
+      for (std::string_view e : splitNonEmpty(l, ' ')) set.insert(e);
+    }
+    return m;
+  }();
+  return sets.at(list.data());
+}
+
 bool inList(std::string_view name, std::string_view list) {
   const std::string e = LowerExt(name);
-  if (e.empty()) return false;
-  return list.find(e + ' ') != std::string_view::npos;
+  return !e.empty() && setOf(list).contains(e);
 }
 
 std::vector<std::string_view> entries(std::string_view list) {
