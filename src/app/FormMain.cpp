@@ -17,6 +17,7 @@
 
 #include "app/FormProgress.h"
 #include "app/MainCommands.h"
+#include "app/MainKeys.h"
 #include "app/MainLayout.h"
 #include "app/ViewerPanel.h"
 #include "browse/ShellTreeView.h"
@@ -60,6 +61,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   CreateThumbView();
   CreateFolderTree();
   CreatePanels();
+  ApplyAppearance();
+  InstallMainKeys(shellTree_);
   layout_ = new TMainLayout(this, panelFolders_, panelViewer_, panelBasket_, viewerPanel_);
   layout_->RestoreLayout();
   CreateTrayIcon();
@@ -104,14 +107,6 @@ void TFormMain::CreateThumbView() {
   thumbView_ = new TThumbView(this);
   thumbView_->setObjectName("ThumbView");
   setCentralWidget(thumbView_);
-  thumbView_->SetThumbWidth(Config.ThumbWidth);
-  thumbView_->SetThumbHeight(Config.ThumbHeight);
-  thumbView_->SetSpacing(Config.ThumbSpace);
-  thumbView_->SetShowHiddenFiles(Config.ShowHiddenFiles);
-  thumbView_->SetShowInvalidFiles(Config.ShowInvalidImages);
-  thumbView_->SetShowOtherFiles(Config.ShowOtherFiles);
-  thumbView_->SetShowDirectories(Config.ShowDirectories);
-  thumbView_->UpdateLayout();
   thumbView_->OnChange = [this](TThumbView*) {
     if (!navigating_) FolderChanged(TFolderSource::View);
   };

@@ -47,6 +47,9 @@ class TFormMain : public QMainWindow {
   void ShowFile(const std::string& path);
   // Enabled state of the commands, and the status text of the current file or folder.
   void UpdateCommands();
+  // Background pictures and colours, thumbnail size and filters from Config
+  // (FormMainAppearance.cpp); at start and after the settings dialog.
+  void ApplyAppearance();
   // Names dropped from the file manager (full paths).
   void DropFiles(const std::vector<std::string>& names);
 

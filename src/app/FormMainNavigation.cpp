@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/CaptureStrip.h"
 #include "app/FormMain.h"
+#include "app/ImageToolsStrip.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
 #include "browse/ShellTreeView.h"
@@ -117,7 +119,8 @@ void TFormMain::ShowFile(const std::string& path) {
   const bool text = IsTextFile(path);
   mediaMode_ = (IsAudioFile(path) || IsVideoFile(path)) && !text;
   viewerPanel_->ImageTools()->widget()->setEnabled(!mediaMode_ && !text);
-  viewerPanel_->VideoCapture()->widget()->setEnabled(IsVideoFile(path));
+  viewerPanel_->CaptureControls()->FileShown(IsVideoFile(path));
+  viewerPanel_->ImageToolsPages()->FileShown(mediaMode_, ShownPictureOf(currentFile_));
   // One viewer is in front: the document view for text, the media view in media mode, the
   // zooming image view otherwise.
   viewerPanel_->BringToFront(text         ? TViewerKind::Document

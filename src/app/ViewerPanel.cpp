@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QStackedWidget>
 
+#include "app/CaptureStrip.h"
+#include "app/ImageToolsStrip.h"
+#include "settings/RegStore.h"
+
 namespace pixolet {
 
 namespace {
@@ -22,19 +26,35 @@ class TViewerPlace : public QLabel, public TFileViewer {
   }
   const std::string& FileName() const override { return fileName_; }
   QWidget* Widget() override { return this; }
+  void SetBackground(const QImage& picture) override {
+    picture_ = picture;
+    ApplyBackground();
+  }
+  void SetColor(const QColor& color) override {
+    color_ = color;
+    ApplyBackground();
+  }
 
  private:
+  void ApplyBackground() {
+    QPalette pal = palette();
+    pal.setBrush(QPalette::Window, picture_.isNull() ? QBrush(color_) : QBrush(picture_));
+    setPalette(pal);
+    setAutoFillBackground(true);
+  }
+
   std::string fileName_;
+  QImage picture_;
+  QColor color_;
 };
 
-QDockWidget* ToolStrip(const char* name, QMainWindow* host) {
+QDockWidget* ToolStrip(const char* name, QWidget* contents, QMainWindow* host) {
   // The strips have no caption; their floating window has an empty title.
   auto* strip = new QDockWidget(QString(), host);
   strip->setObjectName(name);
   strip->setAllowedAreas(Qt::BottomDockWidgetArea);
-  auto* contents = new QWidget(strip);
-  contents->setObjectName(QString(name) + "Controls");
-  contents->setMinimumHeight(24);
+  // A narrow viewer panel clips the strip's controls instead of widening the main window.
+  contents->setMinimumSize(40, contents->minimumSizeHint().height());
   strip->setWidget(contents);
   host->addDockWidget(Qt::BottomDockWidgetArea, strip);
   return strip;
@@ -54,8 +74,10 @@ TViewerPanel::TViewerPanel(QWidget* parent) : QMainWindow(parent) {
     stack_->addWidget(place);
   }
   setCentralWidget(stack_);
-  imageTools_ = ToolStrip("PanelImageTools", this);
-  videoCapture_ = ToolStrip("PanelVideoCapture", this);
+  imageToolsPages_ = new TImageToolsStrip(GetWindowsFamily());
+  imageTools_ = ToolStrip("PanelImageTools", imageToolsPages_, this);
+  captureControls_ = new TCaptureStrip();
+  videoCapture_ = ToolStrip("PanelVideoCapture", captureControls_, this);
 }
 
 TViewerPanel::~TViewerPanel() = default;

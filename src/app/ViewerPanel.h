@@ -8,10 +8,15 @@
 #include <QMainWindow>
 #include <string>
 
+class QColor;
 class QDockWidget;
+class QImage;
 class QStackedWidget;
 
 namespace pixolet {
+
+class TCaptureStrip;
+class TImageToolsStrip;
 
 // What the main window asks of a viewer: load a file, or nothing for an empty name.
 class TFileViewer {
@@ -19,6 +24,9 @@ class TFileViewer {
   virtual ~TFileViewer() = default;
   virtual void SetFileName(const std::string& path) = 0;
   virtual const std::string& FileName() const = 0;
+  // The background: a picture tiled behind the content, or a null image for the plain colour.
+  virtual void SetBackground(const QImage& picture) = 0;
+  virtual void SetColor(const QColor& color) = 0;
   virtual QWidget* Widget() = 0;
 };
 
@@ -37,12 +45,16 @@ class TViewerPanel : public QMainWindow {
 
   QDockWidget* ImageTools() const { return imageTools_; }
   QDockWidget* VideoCapture() const { return videoCapture_; }
+  TImageToolsStrip* ImageToolsPages() const { return imageToolsPages_; }
+  TCaptureStrip* CaptureControls() const { return captureControls_; }
 
  private:
   QStackedWidget* stack_;
   TFileViewer* viewers_[3];
   QDockWidget* imageTools_;
   QDockWidget* videoCapture_;
+  TImageToolsStrip* imageToolsPages_;
+  TCaptureStrip* captureControls_;
 };
 
 }  // namespace pixolet

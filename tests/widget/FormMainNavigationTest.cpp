@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "app/Application.h"
+#include "app/CaptureStrip.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
@@ -164,7 +165,7 @@ class FormMainNavigationTest : public QObject {
     TViewerPanel* v = form.Viewers();
     QCOMPARE(form.MediaMode(), media);
     QCOMPARE(v->ImageTools()->widget()->isEnabled(), imageTools);
-    QCOMPARE(v->VideoCapture()->widget()->isEnabled(), capture);
+    QCOMPARE(v->CaptureControls()->ControlsEnabled(), capture);
     QCOMPARE(int(v->FrontViewer()), front);
     QCOMPARE(v->Viewer(TViewerKind(front)).FileName(), file);
     for (int other = 0; other < 3; ++other)

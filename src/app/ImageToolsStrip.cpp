@@ -1,0 +1,303 @@
+#include "app/ImageToolsStrip.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImageReader>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+namespace pixolet {
+
+namespace {
+
+constexpr std::array<const char*, 43> kEffectNames = {
+    "Sharpen Effect 1",
+    "Sharpen Effect 2",
+    "Edge Enhance Effect",
+    "Edge Detection 1 Effect",
+    "Edge Detection 2 Effect",
+    "Horizontal Edge Detection Effect",
+    "Vertical Edge Detection Effect",
+    "Emboss Effect",
+    "Blur Effect",
+    "Gaussian Blur Effect",
+    "GrayScale Effect",
+    "Emboss GrayScale Effect",
+    "Horizontal Sobel Edge Detection Effect",
+    "Vertical Sobel Edge Detection Effect",
+    "Top Hat Effect",
+    "Grease Effect",
+    "Closest Color Effect",
+    "Focus Effect",
+    "Unfocus Effect",
+    "Graver Up Effect",
+    "Graver Down Effect",
+    "Durer Horizontal Effect",
+    "Durer Vertical Effect",
+    "MinMax Effect",
+    "Contour Difference Effect",
+    "Bevel Horizontal Effect",
+    "Bevel Vertical Effect",
+    "Nylon Raster Effect",
+    "Pencil Scratch Effect",
+    "Full Multiply Effect",
+    "Metal Plate Effect",
+    "Glassy Effect",
+    "Soft Diagonal Smudge Effect",
+    "Hard Diagonal Smudge Effect",
+    "Diagonal Disorder Effect",
+    "Left Diagonal Edge Effect",
+    "Right Diagonal Edge Effect",
+    "Point Detection Effect",
+    "Embossing North Effect",
+    "Embossing West Effect",
+    "Embossing East Effect",
+    "Embossing South Effect",
+    "Embossing North East Effect",
+};
+
+constexpr TScaleItem kScaleItems[] = {
+    {"10 %", 10},   {"20 %", 20},   {"40 %", 40},   {"50 %", 50},   {"60 %", 60},   {"80 %", 80},
+    {"100 %", 100}, {"150 %", 150}, {"200 %", 200}, {"300 %", 300}, {"400 %", 400}, {"800 %", 800},
+};
+
+// The item selected at start and by every ShowFile: "100 %".
+constexpr int kScaleDefault = 6;
+
+// The extension as the program's file-name functions take it: from the last "." of the name,
+// "." included; empty when the name has none.
+std::string LowerExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  std::string ext = path.substr(dot);
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext;
+}
+
+QToolButton* ToolButton(const char* name, const char* hint, const char* iconName,
+                        const char* fallback, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(name);
+  button->setToolTip(hint);
+  const QIcon icon = QIcon::fromTheme(iconName);
+  // Desktops without the icon still get a recognisable button.
+  if (icon.isNull())
+    button->setText(fallback);
+  else
+    button->setIcon(icon);
+  return button;
+}
+
+QSlider* Slider(const char* name, int minimum, int maximum, int tick, QWidget* parent) {
+  auto* slider = new QSlider(Qt::Horizontal, parent);
+  slider->setObjectName(name);
+  slider->setRange(minimum, maximum);
+  slider->setTickInterval(tick);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setPageStep(tick);
+  slider->setValue(minimum > 0 ? minimum : 0);
+  return slider;
+}
+
+}  // namespace
+
+TShownPicture ShownPictureOf(const std::string& path) {
+  const std::string ext = LowerExtension(path);
+  if (path.empty() || ext.empty() || ext == ".") return TShownPicture::None;
+  if (ext != ".gif") return TShownPicture::Picture;
+  QImageReader reader(QString::fromStdString(path), "gif");
+  return reader.imageCount() > 1 ? TShownPicture::Animation : TShownPicture::Picture;
+}
+
+std::vector<TScaleItem> ScaleItems(int windowsFamily) {
+  const size_t count = windowsFamily >= 5 ? 12 : 11;
+  return {std::begin(kScaleItems), std::begin(kScaleItems) + count};
+}
+
+const std::array<const char*, 43>& EffectNames() {
+  return kEffectNames;
+}
+
+TImageToolsStrip::TImageToolsStrip(int windowsFamily, QWidget* parent) : QTabWidget(parent) {
+  setObjectName("ImageToolsPages");
+  setDocumentMode(true);
+  sliders_ = {Slider("Brightness_tb", -250, 250, 25, this),
+              Slider("Contrast_tb", -250, 250, 25, this), Slider("Hue_tb", -65, 65, 5, this),
+              Slider("Saturation_tb", 1, 255, 5, this)};
+  scaleBox_ = new QComboBox(this);
+  scaleBox_->setObjectName("ScaleBox_cb");
+  scaleBox_->setToolTip("Scale");
+  for (const TScaleItem& item : ScaleItems(windowsFamily))
+    scaleBox_->addItem(item.text, item.percent);
+  addTab(ZoomPage(), "Zoom && Rotating");
+  addTab(SliderPage(sliders_[0], "Brightness", sliders_[1], "Contrast"), "Brightness && Contrast");
+  addTab(SliderPage(sliders_[2], "Hue", sliders_[3], "Saturation"), "Hue && Saturation");
+  addTab(EffectsPage(), "Image Effects");
+  setCurrentIndex(0);
+  controls_[int(TToolGroup::Scale)] = {scaleBox_};
+  controls_[int(TToolGroup::AreaZoom)] = {zoomEnable_};
+  for (int i = 0; i < 4; ++i)
+    controls_[int(TToolGroup::Brightness) + i] = {sliders_[static_cast<size_t>(i)]};
+  for (QSlider* slider : sliders_)
+    connect(slider, &QSlider::valueChanged, this, [this, slider] { SliderMoved(slider); });
+  connect(scaleBox_, &QComboBox::activated, this, [this](int index) {
+    if (target_) target_->Scale(scaleBox_->itemData(index).toInt());
+  });
+  connect(effects_, &QComboBox::activated, this, [this](int index) {
+    if (target_) target_->Effect(effects_->itemText(index).toStdString());
+  });
+  // Nothing is shown yet.
+  FileShown(false, TShownPicture::None);
+}
+
+QWidget* TImageToolsStrip::ZoomPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName("ZoomPage");
+  zoomEnable_ = new QCheckBox("Enable Area Zoom", page);
+  zoomEnable_->setObjectName("ZoomEnable_cb");
+  connect(zoomEnable_, &QCheckBox::clicked, this, &TImageToolsStrip::AreaZoomClicked);
+  scaleBox_->setParent(page);
+  struct ButtonSpec {
+    const char* name;
+    const char* hint;
+    const char* icon;
+    const char* fallback;
+    int code;
+    TToolGroup group;
+  };
+  // The button names and hints pair as the zooming view's codes expect them.
+  const ButtonSpec buttons[] = {
+      {"RotateLeft_btn", "Rotate Clockwise", "object-rotate-right", "\u21bb", 0,
+       TToolGroup::Rotate},
+      {"RotateRight_btn", "Rotate Counterclockwise", "object-rotate-left", "\u21ba", 5,
+       TToolGroup::Rotate},
+      {"FlipHorz_btn", "Flip Horizontally", "object-flip-horizontal", "\u21c6", 3,
+       TToolGroup::Flip},
+      {"FlipVert_btn", "Flip Vertically", "object-flip-vertical", "\u21c5", 4, TToolGroup::Flip},
+  };
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(zoomEnable_);
+  row->addWidget(scaleBox_);
+  for (const ButtonSpec& b : buttons) {
+    QToolButton* button = ToolButton(b.name, b.hint, b.icon, b.fallback, page);
+    const int code = b.code;
+    connect(button, &QToolButton::clicked, this, [this, code] {
+      if (target_) target_->RotateFlip(code);
+    });
+    controls_[static_cast<int>(b.group)].push_back(button);
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  return page;
+}
+
+QWidget* TImageToolsStrip::SliderPage(QSlider* first, const char* firstName, QSlider* second,
+                                      const char* secondName) {
+  auto* page = new QWidget(this);
+  page->setObjectName(QString(firstName) + "Page");
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(4, 2, 4, 2);
+  for (auto [slider, name] : {std::pair{first, firstName}, std::pair{second, secondName}}) {
+    slider->setParent(page);
+    auto* label = new QLabel(name, page);
+    label->setBuddy(slider);
+    row->addWidget(label);
+    row->addWidget(slider, 1);
+  }
+  return page;
+}
+
+QWidget* TImageToolsStrip::EffectsPage() {
+  auto* page = new QWidget(this);
+  page->setObjectName("EffectsPage");
+  auto* label = new QLabel("Select Effect: ", page);
+  effects_ = new QComboBox(page);
+  effects_->setObjectName("Effects_cb");
+  for (const char* name : kEffectNames) effects_->addItem(name);
+  effects_->setCurrentIndex(-1);
+  label->setBuddy(effects_);
+  auto* row = new QHBoxLayout(page);
+  row->setContentsMargins(4, 2, 4, 2);
+  row->addWidget(label);
+  row->addWidget(effects_, 1);
+  controls_[int(TToolGroup::Effect)] = {label, effects_};
+  return page;
+}
+
+void TImageToolsStrip::SetTarget(TImageToolsTarget* target) {
+  target_ = target;
+  ApplyEnabled();
+}
+
+void TImageToolsStrip::SetGroup(TToolGroup group, bool enabled) {
+  groups_[static_cast<int>(group)] = enabled;
+}
+
+void TImageToolsStrip::ApplyEnabled() {
+  for (int g = 0; g < kToolGroupCount; ++g)
+    for (QWidget* control : controls_[static_cast<size_t>(g)])
+      control->setEnabled(groups_[static_cast<size_t>(g)] && target_ != nullptr);
+}
+
+void TImageToolsStrip::ResetControls() {
+  scaleBox_->setCurrentIndex(kScaleDefault);
+  for (QSlider* slider : sliders_) {
+    const QSignalBlocker quiet(slider);
+    slider->setValue(0);  // the saturation slider stops at its minimum, 1
+  }
+  effects_->setCurrentIndex(-1);
+}
+
+void TImageToolsStrip::FileShown(bool mediaMode, TShownPicture picture) {
+  for (int g = 0; g < kToolGroupCount; ++g) SetGroup(static_cast<TToolGroup>(g), !mediaMode);
+  ResetControls();
+  if (picture == TShownPicture::Picture) {
+    SetGroup(TToolGroup::AreaZoom, true);
+  } else {
+    // An animation cannot be edited; without a picture there is nothing to edit.
+    if (target_) target_->SetZoomEnabled(false);
+    zoomEnable_->setChecked(false);
+    for (int g = 0; g < kToolGroupCount; ++g) SetGroup(static_cast<TToolGroup>(g), false);
+  }
+  ApplyEnabled();
+}
+
+void TImageToolsStrip::AreaZoomClicked(bool on) {
+  if (target_) target_->SetZoomEnabled(on);
+  // The contrast, hue, saturation and effect groups keep their state.
+  for (TToolGroup g :
+       {TToolGroup::Scale, TToolGroup::Rotate, TToolGroup::Flip, TToolGroup::Brightness})
+    SetGroup(g, !on);
+  ApplyEnabled();
+}
+
+void TImageToolsStrip::SliderMoved(QSlider* moved) {
+  const int value = moved->value();
+  // The other three return to 0 without an adjustment of their own.
+  for (QSlider* slider : sliders_) {
+    if (slider == moved) continue;
+    const QSignalBlocker quiet(slider);
+    slider->setValue(0);
+  }
+  if (!target_) return;
+  if (moved == sliders_[0])
+    target_->Brightness(value);
+  else if (moved == sliders_[1])
+    target_->Contrast(value);
+  else if (moved == sliders_[2])
+    target_->Hue(value);
+  else
+    target_->Saturation(value);
+}
+
+}  // namespace pixolet
