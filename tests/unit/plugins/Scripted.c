@@ -22,7 +22,7 @@ IMAGE_PLUGIN_EXPORT void TestScript(int width, int height, int pixelType, const 
   script.Height = height;
   script.PixelsPerLine = width;
   script.PixelType = pixelType;
-  memcpy(pixels, data, size < sizeof pixels ? size : sizeof pixels);
+  if (size) memcpy(pixels, data, size < sizeof pixels ? size : sizeof pixels);
   script.Pixels = size ? pixels : NULL;
   if (colours) memcpy(palette, colours, sizeof palette);
   script.Palette = colours ? palette : NULL;
