@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "app/DockGrabber.h"
 #include "app/FormProgress.h"
 #include "app/MainCommands.h"
 #include "app/MainKeys.h"
@@ -41,6 +42,7 @@ QIcon programIcon() {
 QDockWidget* DockPanel(const char* name, const char* caption, QWidget* parent) {
   auto* panel = new QDockWidget(caption, parent);
   panel->setObjectName(name);
+  InstallGrabber(panel);
   return panel;
 }
 

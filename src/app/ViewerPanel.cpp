@@ -1,5 +1,7 @@
 #include "app/ViewerPanel.h"
 
+#include "app/DockGrabber.h"
+
 #include <QDockWidget>
 #include <QLabel>
 #include <QStackedWidget>
@@ -53,6 +55,7 @@ QDockWidget* ToolStrip(const char* name, QWidget* contents, QMainWindow* host) {
   auto* strip = new QDockWidget(QString(), host);
   strip->setObjectName(name);
   strip->setAllowedAreas(Qt::BottomDockWidgetArea);
+  InstallGrabber(strip);
   // A narrow viewer panel clips the strip's controls instead of widening the main window.
   contents->setMinimumSize(40, contents->minimumSizeHint().height());
   strip->setWidget(contents);

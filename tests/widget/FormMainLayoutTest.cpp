@@ -6,6 +6,7 @@
 
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/DockGrabber.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/MainLayout.h"
@@ -69,6 +70,24 @@ class FormMainLayoutTest : public QObject {
     form.Commands()->Action("ViewFolders")->trigger();
     QVERIFY(form.Layout()->SiteOccupied(dsLeft));
     QTRY_COMPARE(form.PanelFolders()->width(), 200);
+  }
+
+  // The grabber lies above a panel in the side sites and beside it at the top and bottom; its
+  // close mark hides the panel.
+  void grabbersFollowTheSiteAndTheirCloseMarkHides() {
+    TFormMain form;
+    showNormal(form);
+    auto* grabber = dynamic_cast<TDockGrabber*>(form.PanelBasket()->titleBarWidget());
+    QVERIFY(grabber);
+    QCOMPARE(grabber->sizeHint().height(), 12);
+    form.addDockWidget(Qt::BottomDockWidgetArea, form.PanelBasket());
+    QVERIFY(form.PanelBasket()->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar));
+    QCOMPARE(grabber->sizeHint().width(), 12);
+    form.addDockWidget(Qt::RightDockWidgetArea, form.PanelBasket());
+    QVERIFY(!form.PanelBasket()->features().testFlag(QDockWidget::DockWidgetVerticalTitleBar));
+    QTRY_VERIFY(grabber->isVisible());
+    QTest::mouseClick(grabber, Qt::LeftButton, {}, grabber->CloseMark().center());
+    QVERIFY(form.PanelBasket()->isHidden());
   }
 
   void aRearrangedLayoutComesBackAtTheNextStart() {
