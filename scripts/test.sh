@@ -21,10 +21,10 @@ for fuzzer in build-fuzz/bin/fuzz_*; do
   corpus=$(mktemp -d)
   cp -r tests/fuzz/seeds/"$name"/. "$corpus"/ 2>/dev/null || true
   echo "fuzzing $name"
-  extra=()
+  extra=() leaks=1
   # Font caches filled while a metafile's text is drawn live until exit: not leaks of ours.
-  [ "$name" = WMF ] && extra=(-detect_leaks=0)
-  "$fuzzer" "$corpus" -max_total_time="${FUZZ_SECONDS:-15}" -timeout=10 -max_len=65536 -rss_limit_mb=2048 \
+  [ "$name" = WMF ] && extra=(-detect_leaks=0) leaks=0
+  ASAN_OPTIONS=detect_leaks=$leaks "$fuzzer" "$corpus" -max_total_time="${FUZZ_SECONDS:-15}" -timeout=10 -max_len=65536 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/crash-"$name"- -print_final_stats=0 "${extra[@]}" 2>&1 | tail -n 2
   rm -rf "$corpus"
 done
