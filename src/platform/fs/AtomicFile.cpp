@@ -63,13 +63,21 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
   syncFolder(dir);
 }
 
-std::string readWholeFile(const std::filesystem::path& file) {
+namespace {
+
+// Reads straight into the container, sized from the file's length (a file that grows while it
+// is read is still read to its end).
+template <typename Container>
+void readInto(const std::filesystem::path& file, Container& data) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throwErrno("cannot open", file);
-  std::string data;
-  char buf[65536];
+  struct stat st {};
+  size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  data.resize(size + 1);
+  size_t used = 0;
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (used == data.size()) data.resize(data.size() * 2 + 65536);
+    ssize_t n = ::read(fd, data.data() + used, data.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
       int e = errno;
@@ -78,10 +86,22 @@ std::string readWholeFile(const std::filesystem::path& file) {
       throwErrno("cannot read", file);
     }
     if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
+    used += static_cast<size_t>(n);
   }
   ::close(fd);
+  data.resize(used);
+}
+
+}  // namespace
+
+std::string readWholeFile(const std::filesystem::path& file) {
+  std::string data;
+  readInto(file, data);
   return data;
+}
+
+void readWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& data) {
+  readInto(file, data);
 }
 
 }  // namespace pixolet

@@ -6,8 +6,11 @@
 // holds either the old or the new content, never a mix or nothing. Throws std::system_error
 // when any step fails; the target is then left untouched.
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pixolet {
 
@@ -15,5 +18,6 @@ void writeFileAtomically(const std::filesystem::path& target, std::string_view b
 
 // Reads a whole file; throws std::system_error when it cannot be opened or read.
 std::string readWholeFile(const std::filesystem::path& file);
+void readWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& data);
 
 }  // namespace pixolet

@@ -37,8 +37,7 @@ std::span<const uint8_t> StreamBytes(TStream& stream, std::vector<uint8_t>& hold
 
 void TMemoryStream::LoadFromFile(const std::filesystem::path& file) {
   try {
-    const std::string bytes = readWholeFile(file);
-    data_.assign(bytes.begin(), bytes.end());
+    readWholeFile(file, data_);
     pos_ = 0;
   } catch (const std::system_error& e) {
     throw EStreamError("Cannot open file \"" + file.string() + "\". " + e.code().message());
