@@ -47,6 +47,24 @@ int WriteWholeFile(const char* name, const std::vector<uint8_t>& bytes);
 
 // Moves the picture into malloc'ed buffers of the container (freed by FreeContainer).
 int HandOver(const Picture& picture, TImageContainer* container);
+
+// The body of every LibLoadImage: read the file (at most maxBytes), decode it with
+// decode(data, size, picture) and hand the picture over, turning failures into result codes.
+template <typename Decode>
+int LoadFile(const char* fileName, size_t maxBytes, TImageContainer* image, Decode decode) {
+  if (!image) return IMAGE_BAD_DATA;
+  try {
+    std::vector<uint8_t> bytes;
+    if (int result = ReadWholeFile(fileName, maxBytes, bytes)) return result;
+    Picture picture;
+    decode(bytes.data(), bytes.size(), picture);
+    return HandOver(picture, image);
+  } catch (const PluginError& e) {
+    return e.code;
+  } catch (...) {
+    return IMAGE_BAD_DATA;
+  }
+}
 int FreeContainer(TImageContainer* container);
 // A copy of the picture a caller hands in for saving: 8-bit (pixel type 1) or 24-bit (3).
 int TakeOver(const TImageContainer* container, Picture& picture);

@@ -29,18 +29,10 @@ bool WantsCodestream(const char* extension) {
 extern "C" {
 
 IMAGE_PLUGIN_EXPORT int LibLoadImage(char* fileName, char*, TImageContainer* image) {
-  if (!image) return IMAGE_BAD_DATA;
-  try {
-    std::vector<uint8_t> bytes;
-    if (int result = pixolet::plugin::ReadWholeFile(fileName, kMaxFileBytes, bytes)) return result;
-    pixolet::plugin::Picture picture;
-    pixolet::jp2::Decode(bytes.data(), bytes.size(), {}, picture);
-    return pixolet::plugin::HandOver(picture, image);
-  } catch (const PluginError& e) {
-    return e.code;
-  } catch (...) {
-    return IMAGE_BAD_DATA;
-  }
+  return pixolet::plugin::LoadFile(fileName, kMaxFileBytes, image,
+                                   [](const uint8_t* data, size_t size, auto& picture) {
+                                     pixolet::jp2::Decode(data, size, {}, picture);
+                                   });
 }
 
 IMAGE_PLUGIN_EXPORT int LibSaveImage(char* fileName, char* extension, TImageContainer* image) {

@@ -4,7 +4,6 @@
 #include "common/PluginPicture.h"
 #include "pnmras/PnmRasCodec.h"
 
-using pixolet::plugin::PluginError;
 
 namespace {
 
@@ -21,18 +20,10 @@ constexpr size_t kMaxFileBytes = size_t{1} << 30;
 extern "C" {
 
 IMAGE_PLUGIN_EXPORT int LibLoadImage(char* fileName, char*, TImageContainer* image) {
-  if (!image) return IMAGE_BAD_DATA;
-  try {
-    std::vector<uint8_t> bytes;
-    if (int result = pixolet::plugin::ReadWholeFile(fileName, kMaxFileBytes, bytes)) return result;
-    pixolet::plugin::Picture picture;
-    pixolet::pnmras::Decode(bytes.data(), bytes.size(), {}, picture);
-    return pixolet::plugin::HandOver(picture, image);
-  } catch (const PluginError& e) {
-    return e.code;
-  } catch (...) {
-    return IMAGE_BAD_DATA;
-  }
+  return pixolet::plugin::LoadFile(fileName, kMaxFileBytes, image,
+                                   [](const uint8_t* data, size_t size, auto& picture) {
+                                     pixolet::pnmras::Decode(data, size, {}, picture);
+                                   });
 }
 
 // Nothing is saved: the save filter is empty, so Pixolet never asks.
