@@ -4,9 +4,9 @@
 // bits messages, the Genesis messages and the sample layouts.
 
 #include "Graphs/DICOM.h"
+#include "support/ReferencePng.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -152,23 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         CorpusHeader{"dicom_SC_rgb_small_odd.dcm", true, true, 3, 3, 8, 8, true, {}},
         CorpusHeader{"dicom_examples_palette.dcm", true, true, 800, 350, 8, 8, true, {}}));
 
-struct Gray {
-  uint32_t width = 0, height = 0;
-  Bytes pixels;
-};
-
-Gray ReadPngGray(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Gray out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_GRAY;
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return {};
-  out.width = image.width;
-  out.height = image.height;
-  return out;
-}
+using Gray = test::ReferencePicture;
 
 // The largest difference from the reference over the image's own columns.
 int Distance(const TBitmap& b, const Gray& ref) {
@@ -204,7 +188,8 @@ TEST(DicomCorpusPixels, MinMaxMappedFileMatchesItsMinMaxReference) {
   const TDicomPixels p = LoadDicomFile(kCorpus / "dicom" / "dicom_CT_small.dcm");
   ASSERT_TRUE(p.Loaded);
   EXPECT_TRUE(p.Messages.empty());
-  const Gray ref = ReadPngGray(kCorpus / "ref" / "dicom" / "dicom_CT_small.dcm.png");
+  const Gray ref =
+      test::ReadReferencePng(kCorpus / "ref" / "dicom" / "dicom_CT_small.dcm.png", true);
   ASSERT_EQ(ref.width, 128u);
   EXPECT_EQ(p.Bitmap.PixelFormat(), TPixelFormat::pf8bit);
   EXPECT_EQ(p.Bitmap.Palette()[200], (TRGBQuad{200, 200, 200, 0}));
@@ -222,7 +207,8 @@ TEST(DicomCorpusPixels, ByteOrdersGiveTheSamePictureNearTheWindowedReference) {
         << "row " << y;
   // The reference uses the file's own window (centre 600, width 1600), Pixolet min to max: both
   // are linear in the sample where the window does not clip, so they correlate there.
-  const Gray ref = ReadPngGray(kCorpus / "ref" / "dicom" / "dicom_MR_small_implicit.dcm.png");
+  const Gray ref =
+      test::ReadReferencePng(kCorpus / "ref" / "dicom" / "dicom_MR_small_implicit.dcm.png", true);
   ASSERT_EQ(ref.width, 64u);
   EXPECT_GT(UnclippedCorrelation(little.Bitmap, ref), 0.99);
 }

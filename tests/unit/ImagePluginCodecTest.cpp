@@ -3,7 +3,6 @@
 // (PAM tuple types, 16-bit samples, runs, colour orders, hostile sizes) on the decoders.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "Graphs/ImageSource/StandardLoaders.h"
 #include "jp2/Jp2Codec.h"
 #include "pnmras/PnmRasCodec.h"
+#include "support/ReferencePng.h"
 #include "support/TestHome.h"
 
 namespace pixolet {
@@ -24,23 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 const fs::path kCorpus = fs::path(PIXOLET_SOURCE_DIR) / ".." / "shared" / "corpus";
 
-struct Rgba {
-  uint32_t width = 0, height = 0;
-  Bytes pixels;
-};
-
-Rgba ReadPng(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgba out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return {};
-  out.width = image.width;
-  out.height = image.height;
-  return out;
-}
+using Rgba = test::ReferencePicture;
 
 // Red, green, blue of a pixel of a linear bitmap.
 void Colour(const TLinearBitmap& b, int x, int y, uint8_t rgb[3]) {
@@ -118,7 +102,7 @@ TEST_F(ShippedPluginTest, CorpusMatchesReferences) {
       continue;
     }
     ASSERT_EQ(error, "");
-    const Rgba ref = ReadPng(kCorpus / "ref" / (std::string(c.file) + ".png"));
+    const Rgba ref = test::ReadReferencePng(kCorpus / "ref" / (std::string(c.file) + ".png"));
     ASSERT_GT(ref.width, 0u);
     EXPECT_LE(Distance(bitmap, ref), c.tolerance);
     EXPECT_GE(Distance(bitmap, ref), 0);

@@ -2,7 +2,6 @@
 // sizes, and every corpus file against its reference with PNG gamma modelled.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "Graphs/FormatGIF.h"
 #include "Graphs/FormatPNG.h"
 #include "PngGifTestUtil.h"
+#include "support/ReferencePng.h"
 
 namespace pixolet {
 namespace {
@@ -578,23 +578,7 @@ std::vector<Entry> CorpusEntries(const std::string& format) {
   return rows;
 }
 
-struct Rgba {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> pixels;
-};
-
-Rgba ReadReference(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgba out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return {};
-  out.width = image.width;
-  out.height = image.height;
-  return out;
-}
+using Rgba = test::ReferencePicture;
 
 // What our reader makes of a reference sample: the gamma the file asks for (the reference is
 // raw), within one step of the 16-to-8-bit reduction for 16-bit files.
@@ -624,7 +608,7 @@ TEST(PNGReader, CorpusMatchesTheReferences) {
       continue;
     }
     ASSERT_NO_THROW(g.LoadFromStream(stream));
-    const Rgba ref = ReadReference(kCorpus / e.reference);
+    const Rgba ref = test::ReadReferencePng(kCorpus / e.reference);
     ASSERT_EQ(uint32_t(g.Width()), ref.width);
     ASSERT_EQ(uint32_t(g.Height()), ref.height);
     const TImageProperties& p = g.Properties();
@@ -663,7 +647,7 @@ TEST(GIFReader, CorpusMatchesTheReferences) {
       continue;
     }
     ASSERT_NO_THROW(g.LoadFromStream(stream));
-    const Rgba ref = ReadReference(kCorpus / e.reference);
+    const Rgba ref = test::ReadReferencePng(kCorpus / e.reference);
     ASSERT_EQ(uint32_t(g.Width()), ref.width);
     ASSERT_EQ(uint32_t(g.Height()), ref.height);
     int bad = 0;

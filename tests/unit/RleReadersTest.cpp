@@ -3,7 +3,6 @@
 // small files built here, and every corpus file of these formats against its reference.
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "Graphs/FormatSGI.h"
 #include "Graphs/FormatTGA.h"
 #include "Graphs/GraphicRegistry.h"
+#include "support/ReferencePng.h"
 
 namespace pixolet {
 namespace {
@@ -69,23 +69,7 @@ uint32_t Rgb(const TBitmap& b, int x, int y) {
 
 // ---- corpus references ---------------------------------------------------------------------
 
-struct Rgba {
-  uint32_t width = 0, height = 0;
-  Bytes pixels;  // R, G, B, A
-};
-
-Rgba ReadPng(const fs::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  Rgba out;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return out;
-  image.format = PNG_FORMAT_RGBA;
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return {};
-  out.width = image.width;
-  out.height = image.height;
-  return out;
-}
+using Rgba = test::ReferencePicture;
 
 // The largest channel difference from the reference, -1 for another size. Colour is compared
 // where the reference is opaque, alpha where the picture has it.
@@ -122,7 +106,7 @@ void CheckCorpus(const CorpusCase& c) {
     return;
   }
   ASSERT_NO_THROW(reader->LoadFromFile(kCorpus / c.file));
-  const Rgba ref = ReadPng(kCorpus / "ref" / (std::string(c.file) + ".png"));
+  const Rgba ref = test::ReadReferencePng(kCorpus / "ref" / (std::string(c.file) + ".png"));
   ASSERT_GT(ref.width, 0u);
   const int d = Distance(*reader, ref, c.ignoreAlpha);
   EXPECT_GE(d, 0) << "size " << reader->Width() << "x" << reader->Height();
