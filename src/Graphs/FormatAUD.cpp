@@ -38,14 +38,8 @@ AudHeader ParseHeader(ByteReader& r) {
 bool TAUDGraphic::ReadProperties(TStream& stream, int imageIndex) {
   return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const AudHeader h = ParseHeader(r);
-    TImageProperties& p = properties_;
-    p.Width = h.width;
-    p.Height = h.height;
-    p.ColorScheme = csIndexed;
-    p.BitsPerSample = 8;
-    p.SamplesPerPixel = 1;
-    p.BitsPerPixel = 8;
-    p.Compression = ctNone;
+    SetIndexed8Properties(properties_, h.width, h.height);
+    properties_.Compression = ctNone;
   });
 }
 

@@ -70,14 +70,8 @@ std::vector<TRGBQuad> TCUTGraphic::ReadHaloPalette(std::span<const uint8_t> byte
 bool TCUTGraphic::ReadProperties(TStream& stream, int imageIndex) {
   return ParseProperties(stream, imageIndex, [&](ByteReader& r) {
     const CutHeader h = ParseHeader(r);
-    TImageProperties& p = properties_;
-    p.Width = h.width;
-    p.Height = h.height;
-    p.ColorScheme = csIndexed;
-    p.BitsPerSample = 8;
-    p.SamplesPerPixel = 1;
-    p.BitsPerPixel = 8;
-    p.Compression = ctRLE;
+    SetIndexed8Properties(properties_, h.width, h.height);
+    properties_.Compression = ctRLE;
   });
 }
 

@@ -23,11 +23,9 @@ bool TICLGraphic::ReadProperties(TStream& stream, int imageIndex) {
   std::vector<uint8_t> copy;
   const size_t count = ReadIconGroups(StreamBytes(stream, copy)).size();
   if (count == 0) return false;
-  sheetSize(count, properties_.Width, properties_.Height);
-  properties_.ColorScheme = csIndexed;
-  properties_.BitsPerPixel = 8;
-  properties_.BitsPerSample = 8;
-  properties_.SamplesPerPixel = 1;
+  int width = 0, height = 0;
+  sheetSize(count, width, height);
+  SetIndexed8Properties(properties_, width, height);
   return true;
 }
 

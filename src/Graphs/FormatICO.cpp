@@ -62,15 +62,6 @@ const TIconEntry* chosenEntry(const TIconGroup& group) {
   return nullptr;
 }
 
-void setIndexedProperties(TImageProperties& p, int width, int height) {
-  p.Width = width;
-  p.Height = height;
-  p.ColorScheme = csIndexed;
-  p.BitsPerPixel = 8;
-  p.BitsPerSample = 8;
-  p.SamplesPerPixel = 1;
-}
-
 }  // namespace
 
 bool DecodeIconGroup(const TIconGroup& group, TBitmap& icon) {
@@ -104,7 +95,7 @@ bool TICOGraphic::ReadProperties(TStream& stream, int imageIndex) {
   if (groups.empty()) return false;
   const TIconEntry* entry = chosenEntry(groups.front());
   if (!entry) return false;
-  setIndexedProperties(properties_, entry->Width, entry->Height);
+  SetIndexed8Properties(properties_, entry->Width, entry->Height);
   return true;
 }
 
@@ -123,7 +114,7 @@ void TICOGraphic::LoadFromStream(TStream& stream) {
   for (int y = 0; y < Height(); ++y)
     std::memset(ScanLine(y), 255, static_cast<size_t>(BytesPerLine()));
   DrawIcon(icon, *this, 0, 0);
-  setIndexedProperties(properties_, Width(), Height());
+  SetIndexed8Properties(properties_, Width(), Height());
   stream.SetPosition(stream.Size());
 }
 

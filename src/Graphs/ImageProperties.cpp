@@ -5,6 +5,15 @@
 
 namespace pixolet {
 
+void SetIndexed8Properties(TImageProperties& p, int width, int height) {
+  p.Width = width;
+  p.Height = height;
+  p.ColorScheme = csIndexed;
+  p.BitsPerPixel = 8;
+  p.BitsPerSample = 8;
+  p.SamplesPerPixel = 1;
+}
+
 std::string ColorSchemeText(uint8_t scheme) {
   static const char* const kTexts[] = {
       "Unknown Color Scheme",

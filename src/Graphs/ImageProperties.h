@@ -89,6 +89,9 @@ struct TImageProperties {
   uint8_t Rotation = 0;
 };
 
+// An 8-bit indexed picture of one sample (compression stays as it was).
+void SetIndexed8Properties(TImageProperties& p, int width, int height);
+
 std::string ColorSchemeText(uint8_t scheme);
 std::string CompressionText(uint8_t compression);
 std::string BitsPerPixelText(uint8_t bitsPerPixel);  // "24 bits", "< Device >", ...
