@@ -4,7 +4,6 @@
 #include "common/PluginPicture.h"
 #include "pnmras/PnmRasCodec.h"
 
-
 namespace {
 
 char kLoadFilter[] =
