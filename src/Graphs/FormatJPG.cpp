@@ -203,4 +203,30 @@ void TJPEGGraphic::LoadFromStream(TStream& stream) {
   jpeg.Abort();
 }
 
+namespace {
+
+// The size libjpeg gives a side at a scale of 1/denominator.
+int scaledSide(int side, int denominator) {
+  return (side + denominator - 1) / denominator;
+}
+
+}  // namespace
+
+void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHeight) {
+  using S = TJPEGGraphic::TScale;
+  S scale = S::jsFullSize;
+  if (jpeg.ReadProperties(stream, 0)) {
+    const int w = jpeg.Properties().Width, h = jpeg.Properties().Height;
+    for (S s : {S::jsEighth, S::jsQuarter, S::jsHalf}) {
+      const int d = static_cast<int>(s);
+      if (scaledSide(w, d) > boxWidth || scaledSide(h, d) > boxHeight) {
+        scale = s;
+        break;
+      }
+    }
+  }
+  jpeg.SetScale(scale);
+  jpeg.LoadFromStream(stream);
+}
+
 }  // namespace pixolet

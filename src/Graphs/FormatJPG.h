@@ -71,4 +71,8 @@ class TJPEGGraphic : public TCommonGraphic {
   int fullHeight_ = 0;
 };
 
+// Decodes at the smallest scale (1/8, 1/4, 1/2, else full size) whose picture is still wider
+// than the box or taller than it. The header gives the full size, so one decode suffices.
+void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHeight);
+
 }  // namespace pixolet

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <filesystem>
 
+#include "Graphs/View/ZImageView.h"
 #include "app/DockGrabber.h"
 #include "app/FormProgress.h"
 #include "app/MainCommands.h"
@@ -158,6 +159,11 @@ void TFormMain::CreatePanels() {
   panelViewer_ = DockPanel("PanelViewer", "Image Viewer", this);
   viewerPanel_ = new TViewerPanel(panelViewer_);
   panelViewer_->setWidget(viewerPanel_);
+  TZImageView* zoomView = viewerPanel_->ZoomView();
+  zoomView->ImagePopUp = commands_->Menu("MainPopUp");
+  zoomView->ClientPopUp = commands_->Menu("MainPopUp");
+  zoomView->SetShrinkIfLarger(Config.ShrinkIfLarger);
+  zoomView->SetStretchIfSmaller(Config.StretchIfSmaller);
   // The file basket takes this place with its own unit.
   panelBasket_ = DockPanel("PanelBasket", "File Basket", this);
   auto* basket = new QWidget(panelBasket_);

@@ -125,6 +125,13 @@ class TFormMain : public QMainWindow {
   void SetViewerVisible(bool visible);
   void ApplyViewSettings();
 
+  // FormMainImage.cpp
+  void BindImageCommands();
+  // The rule of the Image Properties button: a current file that is an image or holds icons.
+  bool ImagePropEnabled() const;
+  void SaveFileAs(int format);
+  void SaveViewAs(int format);
+
   QSystemTrayIcon* trayIcon_ = nullptr;
   QDockWidget* panelFolders_ = nullptr;
   QDockWidget* panelViewer_ = nullptr;

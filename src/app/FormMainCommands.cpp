@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 
+#include "Graphs/View/ZImageView.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
@@ -48,6 +49,7 @@ void TFormMain::BindCommands() {
                        "Pixolet\nA multimedia manager for the Linux desktop.");
   });
   BindViewCommands();
+  BindImageCommands();
   connect(c.Menu("ViewMenu"), &QMenu::aboutToShow, this, &TFormMain::UpdateViewMenu);
   connect(c.Menu("MainPopUp"), &QMenu::aboutToShow, this, &TFormMain::UpdatePopUp);
 }
@@ -74,11 +76,17 @@ void TFormMain::BindViewCommands() {
       ApplyViewSettings();
     });
   }
-  // The three viewers take both values when they exist; until then the setting is kept.
+  // The zooming view reloads its picture with the new fit.
   for (const char* name : {"ShrinkIfLarger", "StretchIfSmaller", "ShowCaptions"})
     c.Action(name)->setCheckable(true);
-  c.Bind("ShrinkIfLarger", [] { Config.ShrinkIfLarger = !Config.ShrinkIfLarger; });
-  c.Bind("StretchIfSmaller", [] { Config.StretchIfSmaller = !Config.StretchIfSmaller; });
+  c.Bind("ShrinkIfLarger", [this] {
+    Config.ShrinkIfLarger = !Config.ShrinkIfLarger;
+    viewerPanel_->ZoomView()->SetShrinkIfLarger(Config.ShrinkIfLarger);
+  });
+  c.Bind("StretchIfSmaller", [this] {
+    Config.StretchIfSmaller = !Config.StretchIfSmaller;
+    viewerPanel_->ZoomView()->SetStretchIfSmaller(Config.StretchIfSmaller);
+  });
   c.Bind("ShowCaptions", [this] {
     Config.ShowButtonsCaptions = !Config.ShowButtonsCaptions;
     commands_->ApplyToolbarSize(Config.ShowButtonsCaptions);
@@ -101,7 +109,7 @@ void TFormMain::UpdateViewMenu() {
 
 void TFormMain::UpdatePopUp() {
   TMainCommands& c = *commands_;
-  const bool imageProp = c.Action("ImageProperties")->isEnabled();
+  const bool imageProp = ImagePropEnabled();
   for (const char* name : {"PopCopyImage", "PopPrint", "PopImageProperties"})
     c.Action(name)->setVisible(imageProp);
   c.Menu("SaveAsMenu")->menuAction()->setVisible(imageProp);

@@ -134,7 +134,12 @@ void TFormMain::LoadIntoViewer() {
   const TViewerKind kind = mediaMode_                 ? TViewerKind::Media
                            : IsTextFile(currentFile_) ? TViewerKind::Document
                                                       : TViewerKind::Image;
-  viewerPanel_->Viewer(kind).SetFileName(currentFile_);
+  // A format the loader framework cannot read leaves the view empty; browsing goes on.
+  try {
+    viewerPanel_->Viewer(kind).SetFileName(currentFile_);
+  } catch (const std::exception& e) {
+    logLine("Cannot show " + currentFile_ + ": " + e.what());
+  }
 }
 
 void TFormMain::UpdateCommands() {

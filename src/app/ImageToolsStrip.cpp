@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -12,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <utility>
+
+#include "Graphs/GifAnimation.h"
 
 namespace pixolet {
 
@@ -114,8 +115,13 @@ TShownPicture ShownPictureOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (path.empty() || ext.empty() || ext == ".") return TShownPicture::None;
   if (ext != ".gif") return TShownPicture::Picture;
-  QImageReader reader(QString::fromStdString(path), "gif");
-  return reader.imageCount() > 1 ? TShownPicture::Animation : TShownPicture::Picture;
+  try {
+    TGifImage gif;
+    gif.LoadFromFile(path);
+    return gif.FrameCount() > 1 ? TShownPicture::Animation : TShownPicture::Picture;
+  } catch (const std::exception&) {
+    return TShownPicture::Picture;  // the view shows its background for it
+  }
 }
 
 std::vector<TScaleItem> ScaleItems(int windowsFamily) {

@@ -4,8 +4,10 @@
 
 #include <QDockWidget>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStackedWidget>
 
+#include "Graphs/View/ZImageView.h"
 #include "app/CaptureStrip.h"
 #include "app/ImageToolsStrip.h"
 #include "settings/RegStore.h"
@@ -50,6 +52,58 @@ class TViewerPlace : public QLabel, public TFileViewer {
   QColor color_;
 };
 
+}  // namespace
+
+// The zooming image view as the panel's image viewer and the image-tools strip's target. An
+// operation that fails (a picture too large for the chosen scale, say) reports its message.
+class TZoomViewer : public TFileViewer, public TImageToolsTarget {
+ public:
+  explicit TZoomViewer(TZImageView* view) : view_(view) {}
+
+  void SetFileName(const std::string& path) override { view_->SetFileName(path); }
+  const std::string& FileName() const override { return view_->FileName(); }
+  void SetBackground(const QImage& picture) override { view_->SetBackground(picture); }
+  void SetColor(const QColor& color) override { view_->SetColor(color); }
+  QWidget* Widget() override { return view_; }
+
+  void RotateFlip(int code) override {
+    Run([&] { view_->RotateFlip(code); });
+  }
+  void Scale(int percent) override {
+    Run([&] { view_->Scale(percent); });
+  }
+  void Brightness(int value) override {
+    Run([&] { view_->Brightness(value); });
+  }
+  void Contrast(int value) override {
+    Run([&] { view_->Contrast(value); });
+  }
+  void Hue(int degrees) override {
+    Run([&] { view_->Hue(degrees); });
+  }
+  void Saturation(int value) override {
+    Run([&] { view_->Saturation(value); });
+  }
+  void Effect(const std::string& name) override {
+    Run([&] { view_->Effect(name); });
+  }
+  void SetZoomEnabled(bool on) override { view_->SetZoomEnabled(on); }
+
+ private:
+  template <typename F>
+  void Run(F&& operation) {
+    try {
+      operation();
+    } catch (const std::exception& e) {
+      QMessageBox::warning(view_, "Pixolet", QString::fromStdString(e.what()));
+    }
+  }
+
+  TZImageView* view_;
+};
+
+namespace {
+
 QDockWidget* ToolStrip(const char* name, QWidget* contents, QMainWindow* host) {
   // The strips have no caption; their floating window has an empty title.
   auto* strip = new QDockWidget(QString(), host);
@@ -70,20 +124,31 @@ TViewerPanel::TViewerPanel(QWidget* parent) : QMainWindow(parent) {
   // The nested window is a plain widget inside the dock panel, not a window of its own.
   setWindowFlags(Qt::Widget);
   stack_ = new QStackedWidget(this);
-  const char* names[] = {"ImageView", "MediaView", "DocumentView"};
-  for (int i = 0; i < 3; ++i) {
+  auto* zoomView = new TZImageView(stack_);
+  zoomViewer_ = std::make_unique<TZoomViewer>(zoomView);
+  viewers_[0] = zoomViewer_.get();
+  stack_->addWidget(zoomView);
+  const char* names[] = {"MediaView", "DocumentView"};
+  for (int i = 0; i < 2; ++i) {
     auto* place = new TViewerPlace(names[i], stack_);
-    viewers_[i] = place;
+    viewers_[i + 1] = place;
     stack_->addWidget(place);
   }
   setCentralWidget(stack_);
   imageToolsPages_ = new TImageToolsStrip(GetWindowsFamily());
+  imageToolsPages_->SetTarget(zoomViewer_.get());
   imageTools_ = ToolStrip("PanelImageTools", imageToolsPages_, this);
   captureControls_ = new TCaptureStrip();
   videoCapture_ = ToolStrip("PanelVideoCapture", captureControls_, this);
 }
 
-TViewerPanel::~TViewerPanel() = default;
+TViewerPanel::~TViewerPanel() {
+  imageToolsPages_->SetTarget(nullptr);
+}
+
+TZImageView* TViewerPanel::ZoomView() const {
+  return static_cast<TZImageView*>(zoomViewer_->Widget());
+}
 
 TFileViewer& TViewerPanel::Viewer(TViewerKind kind) {
   return *viewers_[static_cast<int>(kind)];

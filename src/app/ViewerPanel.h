@@ -1,11 +1,13 @@
 #pragma once
 // The viewer panel's contents: a nested main window whose centre holds the three viewers (media
 // view, document view, zooming image view), one shown at a time, and whose bottom holds the two
-// tool strips (image tools, capture tools) as dockable panels. The viewers arrive with their own
-// units and implement TFileViewer; until then each place shows the name it was given.
+// tool strips (image tools, capture tools) as dockable panels. Each viewer is reached through
+// TFileViewer; the zooming image view is also the image-tools strip's target. Viewers still to
+// come hold their place with a label showing the name they were given.
 // User-interface thread only.
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 
 class QColor;
@@ -17,6 +19,8 @@ namespace pixolet {
 
 class TCaptureStrip;
 class TImageToolsStrip;
+class TZImageView;
+class TZoomViewer;
 
 // What the main window asks of a viewer: load a file, or nothing for an empty name.
 class TFileViewer {
@@ -47,10 +51,12 @@ class TViewerPanel : public QMainWindow {
   QDockWidget* VideoCapture() const { return videoCapture_; }
   TImageToolsStrip* ImageToolsPages() const { return imageToolsPages_; }
   TCaptureStrip* CaptureControls() const { return captureControls_; }
+  TZImageView* ZoomView() const;
 
  private:
   QStackedWidget* stack_;
   TFileViewer* viewers_[3];
+  std::unique_ptr<TZoomViewer> zoomViewer_;
   QDockWidget* imageTools_;
   QDockWidget* videoCapture_;
   TImageToolsStrip* imageToolsPages_;

@@ -27,30 +27,6 @@ namespace fs = std::filesystem;
   throw EInvalidGraphic("Invalid image");
 }
 
-// The scaled size libjpeg gives for a scale of 1/denominator.
-int scaledSide(int side, int denominator) {
-  return (side + denominator - 1) / denominator;
-}
-
-// JPEG files decode at the smallest scale that still exceeds the box in one dimension: the
-// header tells the full size, so one decode at that scale suffices.
-void loadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int maxWidth, int maxHeight) {
-  using S = TJPEGGraphic::TScale;
-  S scale = S::jsFullSize;
-  if (jpeg.ReadProperties(stream, 0)) {
-    const int w = jpeg.Properties().Width, h = jpeg.Properties().Height;
-    for (S s : {S::jsEighth, S::jsQuarter, S::jsHalf}) {
-      const int d = static_cast<int>(s);
-      if (scaledSide(w, d) > maxWidth || scaledSide(h, d) > maxHeight) {
-        scale = s;
-        break;
-      }
-    }
-  }
-  jpeg.SetScale(scale);
-  jpeg.LoadFromStream(stream);
-}
-
 std::unique_ptr<TCommonGraphic> loadPicture(const std::string& fileName, int maxWidth,
                                             int maxHeight, bool scaleSearch) {
   auto reader = CreateReaderForFile(fileName);
@@ -59,7 +35,7 @@ std::unique_ptr<TCommonGraphic> loadPicture(const std::string& fileName, int max
     TFileStream stream(fileName);
     auto* jpeg = dynamic_cast<TJPEGGraphic*>(reader.get());
     if (jpeg && scaleSearch)
-      loadJpegForBox(*jpeg, stream, maxWidth, maxHeight);
+      LoadJpegForBox(*jpeg, stream, maxWidth, maxHeight);
     else
       reader->LoadFromStream(stream);
   } catch (const std::exception&) {

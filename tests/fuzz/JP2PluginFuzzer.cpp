@@ -5,7 +5,9 @@
 // the same code).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixolet::plugin::Limits limits;
-  limits.maxPixels = int64_t{1} << 22;  // as the other fuzz targets
+  // Smaller than the other targets' limit: OpenJPEG clears and walks every component of a claimed
+  // picture, which at 2^22 pixels takes seconds under the sanitizers however small the input.
+  limits.maxPixels = int64_t{1} << 20;
   pixolet::plugin::Picture picture;
   try {
     pixolet::jp2::Decode(data, size, limits, picture);

@@ -2,6 +2,7 @@
 // each kind of shown file), the main window's appearance from the preferences and the Enter key
 // on the folder tree.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -14,13 +15,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Graphs/View/ZImageView.h"
 #include "app/CaptureStrip.h"
 #include "app/FormMain.h"
 #include "app/ImageToolsStrip.h"
+#include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
 #include "browse/ShellTreeNode.h"
 #include "browse/ShellTreeView.h"
 #include "browse/ThumbView.h"
+#include "browse/WindowControl.h"
 #include "platform/paths/Paths.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
@@ -92,11 +96,16 @@ void writeBrokenBackground(const char* name) {
   std::ofstream(paths::backgroundsDir() / name) << "BM not a bitmap";
 }
 
+// The image viewer is a scrolling view with its own fill colour and texture; the places of the
+// viewers still to come show them in their palette.
 QColor windowColour(TFileViewer& viewer) {
+  if (auto* control = qobject_cast<TWindowControl*>(viewer.Widget())) return control->Color();
   return viewer.Widget()->palette().brush(QPalette::Window).color();
 }
 
 bool hasTexture(TFileViewer& viewer) {
+  if (auto* control = qobject_cast<TWindowControl*>(viewer.Widget()))
+    return !control->Background().isNull();
   return !viewer.Widget()->palette().brush(QPalette::Window).textureImage().isNull();
 }
 
@@ -277,6 +286,34 @@ class FormMainStripsTest : public QObject {
     QCOMPARE(child<QComboBox>(strip, "Effects_cb")->currentIndex(), -1);
     QCOMPARE(child<QSlider>(strip, "Hue_tb")->value(), 0);
     QCOMPARE(child<QSlider>(strip, "Saturation_tb")->value(), 1);
+  }
+
+  void theZoomingViewShowsAndAdjustsTheSelectedPicture() {
+    TBitmap picture;
+    picture.SetSize(40, 30);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) picture.SetPixelColor(x, y, {uint8_t(x * 5), 90, 40, 0});
+    const fs::path file = test::home() / "photo.bmp";
+    picture.SaveToFile(file);
+    TFormMain form;
+    form.show();
+    TZImageView* view = form.Viewers()->ZoomView();
+    QCOMPARE(view->ImagePopUp.data(), form.Commands()->Menu("MainPopUp"));
+    form.ShowFile(file.string());
+    form.UpdateCommands();
+    QCOMPARE(view->FileName(), file.string());
+    QCOMPARE(view->Picture().Width(), 40);
+    QVERIFY(form.Commands()->Action("SaveAsPNG")->isEnabled());
+    QVERIFY(!form.Commands()->Action("SaveAsGIF")->isEnabled());
+    TImageToolsStrip* strip = form.Viewers()->ImageToolsPages();
+    child<QSlider>(strip, "Brightness_tb")->setValue(100);
+    QCOMPARE(view->Picture().PixelColor(0, 0).rgbGreen, 190);
+    child<QSlider>(strip, "Brightness_tb")->setValue(0);
+    QCOMPARE(view->Picture().PixelColor(0, 0).rgbGreen, 90);
+    // The fitting switches reach the view, which reloads with them.
+    form.Commands()->Action("StretchIfSmaller")->trigger();
+    QCOMPARE(view->StretchIfSmaller(), Config.StretchIfSmaller);
+    QVERIFY(view->Picture().Width() != 40 || !Config.StretchIfSmaller);
   }
 
   void anAnimationUnchecksAreaZoom() {

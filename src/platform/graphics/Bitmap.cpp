@@ -1,5 +1,7 @@
 #include "platform/graphics/Bitmap.h"
 
+#include "platform/graphics/Stretch24.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -245,6 +247,8 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
 
 void TBitmap::StretchDraw(TBitmap& target, const TRect& dest, bool smooth) const {
   if (Empty() || dest.Width() <= 0 || dest.Height() <= 0) return;
+  if (format_ == TPixelFormat::pf24bit && target.format_ == TPixelFormat::pf24bit)
+    return StretchDraw24(*this, target, dest, smooth);
   const int x0 = std::max(dest.Left, 0), x1 = std::min(dest.Right, target.Width());
   const int y0 = std::max(dest.Top, 0), y1 = std::min(dest.Bottom, target.Height());
   const double sx = static_cast<double>(width_) / dest.Width();

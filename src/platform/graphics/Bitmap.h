@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/GraphicErrors.h"
@@ -55,6 +56,12 @@ class TBitmap {
   TBitmap() = default;
   TBitmap(const TBitmap&) = default;
   TBitmap& operator=(const TBitmap&) = default;
+  // Takes the pixels without copying; the source is left empty.
+  TBitmap(TBitmap&& other) noexcept { MoveFrom(other); }
+  TBitmap& operator=(TBitmap&& other) noexcept {
+    if (this != &other) MoveFrom(other);
+    return *this;
+  }
   virtual ~TBitmap() = default;
 
   // Copies size, pixel format, palette and pixels.
@@ -95,6 +102,15 @@ class TBitmap {
   void StretchDraw(TBitmap& target, const TRect& dest, bool smooth) const;
 
  private:
+  void MoveFrom(TBitmap& other) noexcept {
+    width_ = std::exchange(other.width_, 0);
+    height_ = std::exchange(other.height_, 0);
+    stride_ = std::exchange(other.stride_, 0);
+    format_ = other.format_;
+    pixels_ = std::move(other.pixels_);
+    palette_ = std::move(other.palette_);
+  }
+
   int width_ = 0;
   int height_ = 0;
   int stride_ = 0;

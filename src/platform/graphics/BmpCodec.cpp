@@ -239,6 +239,7 @@ void decodeUncompressed(std::span<const uint8_t> data, const TBmpInfo& info, TBi
                        info.Format == TPixelFormat::pf16bit) &&
                       (info.BitCount != 32 || standard32(info));
   const bool opaque32 = info.BitCount == 32 && !info.HasAlpha;
+  if (info.Width == 0) return;  // no pixels, however many rows the header claims
   for (int y = 0; y < info.Height; ++y) {
     const uint8_t* src = data.data() + info.PixelOffset + stride * y;
     uint8_t* dst = target.ScanLine(targetRow(info, y));

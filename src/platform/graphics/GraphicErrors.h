@@ -31,6 +31,12 @@ class EOutOfResources : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value outside the range an operation accepts (the contrast amount); nothing was changed.
+class ERangeError : public std::runtime_error {
+ public:
+  ERangeError() : std::runtime_error("Range check error") {}
+};
+
 // "Invalid %s Image" / "Unsupported %s Image" with the format's short name filled in.
 inline std::string InvalidImageText(std::string_view format) {
   return "Invalid " + std::string(format) + " Image";

@@ -1,0 +1,157 @@
+#include "Graphs/View/ViewPicture.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <filesystem>
+
+#include "Graphs/DICOM.h"
+#include "Graphs/FormatJPG.h"
+#include "Graphs/FormatWBMP.h"
+#include "Graphs/GifAnimation.h"
+#include "Graphs/GraphicRegistry.h"
+#include "Graphs/ImageSource/LinearBitmap.h"
+#include "Graphs/View/ViewFit.h"
+#include "platform/log/Log.h"
+
+namespace pixolet {
+
+namespace {
+
+bool IsFrameworkExtension(const std::string& ext) {
+  return ext == ".jp2" || ext == ".jpc" || ext == ".pnm" || ext == ".ras" || ext == ".hips";
+}
+
+TViewFit FitOf(const TBitmap& source, const TViewPictureRequest& r) {
+  return FitToView(source.Width(), source.Height(), r.ClientWidth, r.ClientHeight, r.ShrinkIfLarger,
+                   r.StretchIfSmaller);
+}
+
+void LoadGif(const TViewPictureRequest& r, TGifImage& gif, TBitmap& picture,
+             TViewPictureResult& result) {
+  gif.LoadFromFile(r.Path);
+  const TViewFit fit = FitToView(gif.Width(), gif.Height(), r.ClientWidth, r.ClientHeight,
+                                 r.ShrinkIfLarger, r.StretchIfSmaller);
+  if (gif.FrameCount() > 1) {
+    result = {true, fit.Fitted, fit.Width, fit.Height, {}};
+    return;
+  }
+  TGifCanvas canvas;
+  if (gif.FrameCount() == 1) result.Fitted = FitOrCopy(canvas.Show(gif, 0), r, picture);
+}
+
+void LoadJpeg(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult& result) {
+  TJPEGGraphic jpeg;
+  TFileStream stream(r.Path);
+  int width = 0, height = 0;
+  if (jpeg.ReadProperties(stream, 0)) {
+    width = jpeg.Properties().Width;
+    height = jpeg.Properties().Height;
+  }
+  const TViewFit fit =
+      FitToView(width, height, r.ClientWidth, r.ClientHeight, r.ShrinkIfLarger, r.StretchIfSmaller);
+  if (fit.Fitted)
+    LoadJpegForBox(jpeg, stream, fit.Width, fit.Height);
+  else
+    jpeg.LoadFromStream(stream);
+  result.Fitted = FitOrCopy(jpeg, r, picture);
+}
+
+void LoadDicom(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult& result) {
+  TDicomPixels dicom = LoadDicomFile(r.Path);
+  result.Messages = std::move(dicom.Messages);
+  if (dicom.Loaded) result.Fitted = FitOrCopy(dicom.Bitmap, r, picture);
+}
+
+void LoadRegistry(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult& result) {
+  auto reader = CreateReaderForFile(r.Path);
+  if (!reader) return;
+  reader->LoadFromFile(r.Path);
+  result.Fitted = FitOrCopy(*reader, r, picture);
+}
+
+// The paths whose errors reach the caller.
+void LoadFramework(const TViewPictureRequest& r, const std::string& ext, TBitmap& picture,
+                   TViewPictureResult& result) {
+  TBitmap decoded;
+  if (ext == ".wbmp") {
+    TWBMPImage wbmp;
+    wbmp.LoadFromFile(r.Path);
+    wbmp.AssignTo(decoded);
+    // Copied as it is, never fitted.
+    picture.Assign(decoded);
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    return;
+  }
+  TLinearBitmap linear;
+  linear.LoadFromFile(r.Path);
+  linear.AssignToBitmap(decoded);
+  result.Fitted = FitOrCopy(decoded, r, picture);
+}
+
+}  // namespace
+
+std::string LowerCaseExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return ext == "." ? std::string() : ext;
+}
+
+bool FitOrCopy(const TBitmap& source, const TViewPictureRequest& request, TBitmap& picture) {
+  const TViewFit fit = FitOf(source, request);
+  if (!fit.Fitted) {
+    picture.Assign(source);
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    return false;
+  }
+  TBitmap converted;
+  const TBitmap* from = &source;
+  if (source.PixelFormat() != TPixelFormat::pf24bit) {
+    converted.Assign(source);
+    converted.SetPixelFormat(TPixelFormat::pf24bit);
+    from = &converted;
+  }
+  picture.SetSize(0, 0);
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  picture.SetSize(fit.Width, fit.Height);
+  from->StretchDraw(picture, {0, 0, fit.Width, fit.Height}, true);
+  return true;
+}
+
+TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage& gif,
+                                   TBitmap& picture) {
+  TViewPictureResult result;
+  picture.SetSize(0, 0);
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  gif.Clear();
+  const std::string ext = LowerCaseExtension(request.Path);
+  if (request.Path.empty() || ext.empty()) return result;
+  if (request.LoaderFramework && (ext == ".wbmp" || IsFrameworkExtension(ext))) {
+    try {
+      LoadFramework(request, ext, picture, result);
+    } catch (...) {
+      picture.SetSize(0, 0);
+      throw;
+    }
+    return result;
+  }
+  try {
+    if (ext == ".gif")
+      LoadGif(request, gif, picture, result);
+    else if (ext == ".jpg")
+      LoadJpeg(request, picture, result);
+    else if (request.LoaderFramework && ext == ".dcom")
+      LoadDicom(request, picture, result);
+    else
+      LoadRegistry(request, picture, result);
+  } catch (const std::exception& e) {
+    logLine("Cannot show " + request.Path + ": " + e.what());
+    picture.SetSize(0, 0);
+    gif.Clear();
+    result.Animation = false;
+  }
+  return result;
+}
+
+}  // namespace pixolet
