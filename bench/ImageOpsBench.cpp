@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <random>
 
+#include "BenchPicture.h"
 #include "Graphs/ImageOps/ImageAdjust.h"
 #include "Graphs/ImageOps/ImageEffects.h"
 #include "Graphs/ImageOps/ImageRotate.h"
@@ -22,23 +23,8 @@ using namespace pixolet;
 
 constexpr int kWidth = 6000, kHeight = 4000;
 
-// A photograph stand-in: smooth gradients with noisy patches.
 const TBitmap& Picture() {
-  static const TBitmap picture = [] {
-    TBitmap b;
-    b.SetSize(kWidth, kHeight);
-    std::mt19937 random(1);
-    for (int y = 0; y < kHeight; ++y) {
-      uint8_t* p = b.ScanLine(y);
-      for (int x = 0; x < kWidth; ++x, p += 3) {
-        const bool noisy = (x / 300 + y / 300) % 3 == 0;
-        p[0] = static_cast<uint8_t>(noisy ? random() : x / 24);
-        p[1] = static_cast<uint8_t>(noisy ? random() : y / 16);
-        p[2] = static_cast<uint8_t>(noisy ? random() : (x + y) / 40);
-      }
-    }
-    return b;
-  }();
+  static const TBitmap picture = pixolet::bench::MakeBenchPhoto(kWidth, kHeight);
   return picture;
 }
 
@@ -96,6 +82,19 @@ void EffectFresh(benchmark::State& state, const char* name) {
   }
 }
 
+// The zooming view fitting a loaded photograph to an 800 x 600 view (area averaging), and a
+// 50 % scale of it (the scale list).
+void Stretch(benchmark::State& state, int width, int height) {
+  TBitmap out;
+  out.SetSize(width, height);
+  for (auto _ : state) {
+    Picture().StretchDraw(out, {0, 0, width, height}, true);
+    benchmark::DoNotOptimize(out.ScanLine(0));
+  }
+}
+
+BENCHMARK_CAPTURE(Stretch, FitToView, 796, 531)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Stretch, Scale50, kWidth / 2, kHeight / 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Adjustment<AdjustBrightness, 40>)->Name("Brightness")->Apply(Setup);
 BENCHMARK(Adjustment<AdjustContrast, 60>)->Name("Contrast")->Apply(Setup);
 BENCHMARK(Adjustment<AdjustHue, 30>)->Name("Hue")->Apply(Setup);

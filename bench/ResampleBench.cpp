@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchPicture.h"
 #include "browse/Resample.h"
 #include "platform/graphics/Bitmap.h"
 
@@ -18,23 +19,8 @@ namespace {
 
 constexpr int kWidth = 4000, kHeight = 3000, kOutWidth = 500, kOutHeight = 375;
 
-// A photograph stand-in: smooth gradients with noisy patches.
 const pixolet::TBitmap& Picture() {
-  static const pixolet::TBitmap picture = [] {
-    pixolet::TBitmap b;
-    b.SetSize(kWidth, kHeight);
-    std::mt19937 random(1);
-    for (int y = 0; y < kHeight; ++y) {
-      uint8_t* p = b.ScanLine(y);
-      for (int x = 0; x < kWidth; ++x, p += 3) {
-        const bool noisy = (x / 300 + y / 300) % 3 == 0;
-        p[0] = static_cast<uint8_t>(noisy ? random() : x / 16);
-        p[1] = static_cast<uint8_t>(noisy ? random() : y / 12);
-        p[2] = static_cast<uint8_t>(noisy ? random() : (x + y) / 28);
-      }
-    }
-    return b;
-  }();
+  static const pixolet::TBitmap picture = pixolet::bench::MakeBenchPhoto(kWidth, kHeight);
   return picture;
 }
 

@@ -173,6 +173,32 @@ void TGifImage::LoadFromFile(const std::filesystem::path& file) {
   LoadFromStream(stream);
 }
 
+bool IsGifAnimation(const std::filesystem::path& file) {
+  try {
+    TFileStream stream(file);
+    ByteReader r(stream.Bytes(), [] { throw TCut{}; });
+    ReadGifScreen(r);
+    int images = 0;
+    for (;;) {
+      const uint8_t block = r.U8();
+      if (block == 0x21) {
+        r.Skip(1);  // the label
+      } else if (block == 0x2C) {
+        if (++images > 1) return true;
+        ReadGifDescriptor(r);
+        r.Skip(1);  // the LZW code size
+      } else {
+        return false;
+      }
+      SkipGifSubBlocks(r);
+    }
+  } catch (const std::exception&) {
+    return false;
+  } catch (const TCut&) {
+    return false;
+  }
+}
+
 void TGifImage::LoadFromStream(TStream& stream) {
   Clear();
   const int64_t start = stream.Position();

@@ -32,6 +32,11 @@ struct TGifFrame {
   std::vector<uint8_t> Indices;   // Rect.Width() x Rect.Height(), rows top-down, de-interlaced
 };
 
+// Whether the file holds more than one image, from its blocks alone (no image data is decoded):
+// what the image tools need to know before the view has loaded the file. False for a file that
+// cannot be read or is no GIF.
+bool IsGifAnimation(const std::filesystem::path& file);
+
 class TGifImage {
  public:
   static constexpr int64_t kMaxFrameBytes = int64_t{1} << 28;

@@ -13,56 +13,11 @@
 #include <utility>
 
 #include "Graphs/GifAnimation.h"
+#include "Graphs/ImageOps/ImageEffects.h"
 
 namespace pixolet {
 
 namespace {
-
-constexpr std::array<const char*, 43> kEffectNames = {
-    "Sharpen Effect 1",
-    "Sharpen Effect 2",
-    "Edge Enhance Effect",
-    "Edge Detection 1 Effect",
-    "Edge Detection 2 Effect",
-    "Horizontal Edge Detection Effect",
-    "Vertical Edge Detection Effect",
-    "Emboss Effect",
-    "Blur Effect",
-    "Gaussian Blur Effect",
-    "GrayScale Effect",
-    "Emboss GrayScale Effect",
-    "Horizontal Sobel Edge Detection Effect",
-    "Vertical Sobel Edge Detection Effect",
-    "Top Hat Effect",
-    "Grease Effect",
-    "Closest Color Effect",
-    "Focus Effect",
-    "Unfocus Effect",
-    "Graver Up Effect",
-    "Graver Down Effect",
-    "Durer Horizontal Effect",
-    "Durer Vertical Effect",
-    "MinMax Effect",
-    "Contour Difference Effect",
-    "Bevel Horizontal Effect",
-    "Bevel Vertical Effect",
-    "Nylon Raster Effect",
-    "Pencil Scratch Effect",
-    "Full Multiply Effect",
-    "Metal Plate Effect",
-    "Glassy Effect",
-    "Soft Diagonal Smudge Effect",
-    "Hard Diagonal Smudge Effect",
-    "Diagonal Disorder Effect",
-    "Left Diagonal Edge Effect",
-    "Right Diagonal Edge Effect",
-    "Point Detection Effect",
-    "Embossing North Effect",
-    "Embossing West Effect",
-    "Embossing East Effect",
-    "Embossing South Effect",
-    "Embossing North East Effect",
-};
 
 constexpr TScaleItem kScaleItems[] = {
     {"10 %", 10},   {"20 %", 20},   {"40 %", 40},   {"50 %", 50},   {"60 %", 60},   {"80 %", 80},
@@ -115,13 +70,7 @@ TShownPicture ShownPictureOf(const std::string& path) {
   const std::string ext = LowerExtension(path);
   if (path.empty() || ext.empty() || ext == ".") return TShownPicture::None;
   if (ext != ".gif") return TShownPicture::Picture;
-  try {
-    TGifImage gif;
-    gif.LoadFromFile(path);
-    return gif.FrameCount() > 1 ? TShownPicture::Animation : TShownPicture::Picture;
-  } catch (const std::exception&) {
-    return TShownPicture::Picture;  // the view shows its background for it
-  }
+  return IsGifAnimation(path) ? TShownPicture::Animation : TShownPicture::Picture;
 }
 
 std::vector<TScaleItem> ScaleItems(int windowsFamily) {
@@ -130,7 +79,13 @@ std::vector<TScaleItem> ScaleItems(int windowsFamily) {
 }
 
 const std::array<const char*, 43>& EffectNames() {
-  return kEffectNames;
+  // The first 43 of the view's effects, in its order.
+  static const auto names = [] {
+    std::array<const char*, 43> list{};
+    for (size_t i = 0; i < list.size(); ++i) list[i] = EffectName(static_cast<int>(i));
+    return list;
+  }();
+  return names;
 }
 
 TImageToolsStrip::TImageToolsStrip(int windowsFamily, QWidget* parent) : QTabWidget(parent) {
@@ -229,7 +184,7 @@ QWidget* TImageToolsStrip::EffectsPage() {
   auto* label = new QLabel("Select Effect: ", page);
   effects_ = new QComboBox(page);
   effects_->setObjectName("Effects_cb");
-  for (const char* name : kEffectNames) effects_->addItem(name);
+  for (const char* name : EffectNames()) effects_->addItem(name);
   effects_->setCurrentIndex(-1);
   label->setBuddy(effects_);
   auto* row = new QHBoxLayout(page);

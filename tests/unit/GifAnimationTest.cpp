@@ -454,6 +454,8 @@ TEST(GifImage, CorpusFrameCountsAndComposition) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
+    // The block walk agrees without decoding.
+    EXPECT_EQ(IsGifAnimation(kCorpus / c.file), c.frames > 1);
     TGifImage gif;
     if (c.frames == 0) {
       EXPECT_THROW(gif.LoadFromFile(kCorpus / c.file), EInvalidGraphic);

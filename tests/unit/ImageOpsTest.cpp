@@ -18,20 +18,13 @@
 #include "Graphs/ImageOps/ImageRotate.h"
 #include "Graphs/ImageOps/ParallelRows.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/TestPictures.h"
 
 namespace pixolet {
 namespace {
 
 TRGBQuad rgb(int r, int g, int b) {
   return {static_cast<uint8_t>(b), static_cast<uint8_t>(g), static_cast<uint8_t>(r), 0};
-}
-
-TBitmap flat(int w, int h, TRGBQuad c) {
-  TBitmap b;
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixelColor(x, y, c);
-  return b;
 }
 
 // Random colours mixed with grays, extremes and pixels whose largest channels tie, so that
@@ -268,8 +261,8 @@ TEST_F(ImageOps, AdjustmentEdgeCases) {
   };
   for (const auto& c : cases) {
     TBitmap out;
-    c.run(flat(2, 2, c.in), out, c.amount);
-    expectSamePixels(out, flat(2, 2, c.out), "amount " + std::to_string(c.amount));
+    c.run(test::FlatPicture(2, 2, c.in), out, c.amount);
+    expectSamePixels(out, test::FlatPicture(2, 2, c.out), "amount " + std::to_string(c.amount));
   }
 }
 
@@ -299,7 +292,7 @@ TEST_F(ImageOps, AdjustmentsMatchTheFormulas) {
         TBitmap fresh;
         c.run(picture, fresh, amount);
         expectSamePixels(fresh, expected, what);
-        TBitmap other = flat(3, 2, rgb(1, 2, 3));
+        TBitmap other = test::FlatPicture(3, 2, rgb(1, 2, 3));
         other.SetPixelFormat(TPixelFormat::pf8bit);
         c.run(picture, other, amount);
         expectSamePixels(other, expected, what + " other target");
@@ -381,7 +374,7 @@ TEST_F(ImageOps, EffectNamesInOrder) {
   EXPECT_EQ(EffectName(kEffectCount), nullptr);
   EXPECT_EQ(EffectIndex("Blur effect"), -1);
   EXPECT_EQ(EffectIndex(""), -1);
-  EXPECT_THROW(ApplyEffect(flat(4, 4, rgb(1, 2, 3)), kEffectCount), std::out_of_range);
+  EXPECT_THROW(ApplyEffect(test::FlatPicture(4, 4, rgb(1, 2, 3)), kEffectCount), std::out_of_range);
 }
 
 TEST_F(ImageOps, EffectKernels) {
@@ -437,12 +430,13 @@ TEST_F(ImageOps, EffectsMatchTheRealNumberEngine) {
 }
 
 TEST_F(ImageOps, EffectSizesAndEquivalences) {
-  TBitmap blur = ApplyEffect(flat(3, 3, rgb(10, 20, 30)), EffectIndex("Blur Effect"));
+  TBitmap blur = ApplyEffect(test::FlatPicture(3, 3, rgb(10, 20, 30)), EffectIndex("Blur Effect"));
   EXPECT_EQ(blur.Width(), 1);
   EXPECT_EQ(blur.Height(), 1);
   EXPECT_EQ(colorAt(blur, 0, 0), rgb(10, 20, 30));
-  const TBitmap gray = ApplyEffect(flat(2, 1, rgb(10, 20, 31)), EffectIndex("GrayScale Effect"));
-  expectSamePixels(gray, flat(2, 1, rgb(20, 20, 20)), "gray");
+  const TBitmap gray =
+      ApplyEffect(test::FlatPicture(2, 1, rgb(10, 20, 31)), EffectIndex("GrayScale Effect"));
+  expectSamePixels(gray, test::FlatPicture(2, 1, rgb(20, 20, 20)), "gray");
 
   const TBitmap picture = randomPicture(13, 8, 5);
   expectSamePixels(ApplyEffect(picture, EffectIndex("Graver Down Effect")),

@@ -10,6 +10,7 @@
 #include "Graphs/View/ViewFit.h"
 #include "Graphs/View/ViewOrientation.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/TestPictures.h"
 
 namespace pixolet {
 namespace {
@@ -23,14 +24,6 @@ TBitmap RandomPicture(int width, int height, unsigned seed, TPixelFormat format)
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < bytes; ++x) b.ScanLine(y)[x] = static_cast<uint8_t>(random());
   return b;
-}
-
-bool SamePixels(const TBitmap& a, const TBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-  return true;
 }
 
 TEST(FitToView, FitsOnlyWhatTheSwitchesAsk) {
@@ -89,7 +82,7 @@ TEST(ViewOrientation, AnySequenceReducesToAtMostTwoSteps) {
     const std::vector<int> codes = orientation.Codes();
     EXPECT_LE(codes.size(), 2u);
     for (int code : codes) RotateFlip(reduced, code);
-    EXPECT_TRUE(SamePixels(direct, reduced)) << "trial " << trial;
+    EXPECT_TRUE(test::SamePixels(direct, reduced)) << "trial " << trial;
   }
 }
 
@@ -191,7 +184,7 @@ TEST(TBitmapMove, TakesThePixelsAndLeavesTheSourceEmpty) {
   TBitmap source = RandomPicture(4, 3, 5, TPixelFormat::pf24bit);
   const TBitmap copy = source;
   TBitmap moved = std::move(source);
-  EXPECT_TRUE(SamePixels(moved, copy));
+  EXPECT_TRUE(test::SamePixels(moved, copy));
   EXPECT_TRUE(source.Empty());  // NOLINT(bugprone-use-after-move): the state is specified
   source.SetSize(2, 2);         // and usable again
   EXPECT_EQ(source.PixelColor(1, 1).rgbRed, 0);

@@ -8,6 +8,7 @@
 #include "browse/Resample.h"
 #include "browse/ResampleWeights.h"
 #include "platform/graphics/Bitmap.h"
+#include "support/TestPictures.h"
 
 namespace pixolet {
 namespace {
@@ -23,14 +24,6 @@ TBitmap randomPicture(int w, int h, unsigned seed) {
       const int v = pick(rng);
       b.ScanLine(y)[x] = static_cast<uint8_t>(v == 0 ? 0 : v == 1 ? 255 : rng() & 0xFF);
     }
-  return b;
-}
-
-TBitmap flatPicture(int w, int h, TRGBQuad c) {
-  TBitmap b;
-  b.SetSize(w, h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) b.SetPixelColor(x, y, c);
   return b;
 }
 
@@ -110,7 +103,7 @@ TEST(ResampleKernel, SupportsAndBadIndex) {
   }
   EXPECT_THROW(ResampleKernel(7, 0), std::out_of_range);
   TBitmap out;
-  EXPECT_THROW(ResampleTo(2, 2, -1, out, flatPicture(4, 4, {}), 0), std::out_of_range);
+  EXPECT_THROW(ResampleTo(2, 2, -1, out, test::FlatPicture(4, 4, {}), 0), std::out_of_range);
 }
 
 // ---- weights -----------------------------------------------------------------------------
@@ -306,7 +299,8 @@ TEST(Resample, FlatColourStaysFlat) {
   for (const SizeCase& s : sizes)
     for (int f = 0; f < kResampleFilterCount; ++f)
       for (bool simd : {false, true}) {
-        const TBitmap out = resampled(flatPicture(s.sw, s.sh, colour), s.dw, s.dh, f, 0, {1, simd});
+        const TBitmap out =
+            resampled(test::FlatPicture(s.sw, s.sh, colour), s.dw, s.dh, f, 0, {1, simd});
         ASSERT_EQ(out.Width(), s.dw);
         for (int y = 0; y < s.dh; ++y)
           for (int x = 0; x < s.dw; ++x)
@@ -316,9 +310,9 @@ TEST(Resample, FlatColourStaysFlat) {
 }
 
 TEST(Resample, OnePixelSourceFillsTheDestination) {
-  const TBitmap dot = flatPicture(1, 1, {9, 99, 199, 0});
+  const TBitmap dot = test::FlatPicture(1, 1, {9, 99, 199, 0});
   for (int f = 0; f < kResampleFilterCount; ++f)
-    EXPECT_TRUE(samePixels(resampled(dot, 4, 3, f), flatPicture(4, 3, {9, 99, 199, 0})));
+    EXPECT_TRUE(samePixels(resampled(dot, 4, 3, f), test::FlatPicture(4, 3, {9, 99, 199, 0})));
 }
 
 TEST(Resample, FormatsAliasingAndEmptySizes) {

@@ -14,6 +14,7 @@
 #include "Graphs/View/ZImageView.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "support/TestHome.h"
+#include "support/TestPictures.h"
 
 using namespace pixolet;
 namespace fs = std::filesystem;
@@ -44,14 +45,6 @@ fs::path SaveJpg(const std::string& name, int width, int height) {
   SaveJpeg(Gradient(width, height), out, 90);
   out.SaveToFile(file);
   return file;
-}
-
-bool Same(const TBitmap& a, const TBitmap& b) {
-  if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-  for (int y = 0; y < a.Height(); ++y)
-    for (int x = 0; x < a.Width(); ++x)
-      if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
-  return true;
 }
 
 // Keeps the DICOM messages instead of showing message boxes.
@@ -243,14 +236,14 @@ class ImageViewTest : public QObject {
     v.SetFileName(SaveBmp("p.bmp", 64, 48).string());
     const TBitmap original = v.Picture();
     for (int value : {120, -80, 250, 0}) v.Brightness(value);
-    QVERIFY(Same(v.Picture(), original));
+    QVERIFY(test::SamePixels(v.Picture(), original));
     v.Hue(40);
     v.Hue(0);
-    QVERIFY(Same(v.Picture(), original));
+    QVERIFY(test::SamePixels(v.Picture(), original));
     // Another slider makes the previous result the base.
     v.Brightness(50);
     v.Contrast(0);
-    QVERIFY(!Same(v.Reference(), original));
+    QVERIFY(!test::SamePixels(v.Reference(), original));
     bool thrown = false;
     try {
       v.Contrast(300);
@@ -280,7 +273,7 @@ class ImageViewTest : public QObject {
     // "100 %" shows the base picture again, unrotated.
     v.RotateFlip(3);
     v.Scale(100);
-    QVERIFY(Same(v.Picture(), v.Reference()));
+    QVERIFY(test::SamePixels(v.Picture(), v.Reference()));
     v.Scale(50);
     QCOMPARE(v.Picture().Width(), v.Reference().Width() / 2);
   }
@@ -298,7 +291,7 @@ class ImageViewTest : public QObject {
     TBitmap back;
     back.SetPixelFormat(TPixelFormat::pf24bit);
     saved.AssignToBitmap(back);
-    QVERIFY(Same(back, v.Picture()));
+    QVERIFY(test::SamePixels(back, v.Picture()));
   }
 
   void SimpleViewShowsFilesAndBitmaps() {
