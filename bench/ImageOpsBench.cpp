@@ -85,6 +85,7 @@ void EffectFresh(benchmark::State& state, const char* name) {
 // The zooming view fitting a loaded photograph to an 800 x 600 view (area averaging), and a
 // 50 % scale of it (the scale list).
 void Stretch(benchmark::State& state, int width, int height) {
+  benchmark::DoNotOptimize(Picture().ScanLine(0));  // built outside the timing
   TBitmap out;
   out.SetSize(width, height);
   for (auto _ : state) {
