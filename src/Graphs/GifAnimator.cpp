@@ -1,6 +1,9 @@
 #include "Graphs/GifAnimator.h"
 
 #include <chrono>
+#include <string>
+
+#include "platform/log/Log.h"
 
 namespace pixolet {
 
@@ -99,7 +102,8 @@ void TGifAnimator::Step(uint64_t generation) {
   if (generation != generation_ || !Running()) return;
   try {
     ShowNextFrame();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    logLine(std::string("GIF animation stopped: ") + e.what());
     Stop();
   }
 }
