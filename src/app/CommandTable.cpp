@@ -46,7 +46,7 @@ const std::vector<TCommandSpec>& CommandTable() {
       {"ExtractBMPs", "Extract All As BMPs", "", "", "", nullptr},
       {"ExtractJPEGs", "Extract All As JPEGs", "", "", "", nullptr},
       {"ExtractGIFs", "Extract All As GIFs", "", "", "", nullptr},
-      {"ImageProperties", "&Image Properties", "", "Show image properties", "image-x-generic",
+      {"ImageProperties", "&Image Properties", "", "Show image properties", "emblem-photos",
        "Image Prop."},
       // View
       {"ViewFolders", "Folder Treeview", "", "", "", nullptr},

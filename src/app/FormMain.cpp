@@ -35,6 +35,7 @@ namespace pixolet {
 namespace {
 
 QIcon programIcon() {
+  LoadIconResources();
   QIcon icon;
   for (int size : {32, 64, 256}) icon.addFile(QString(":/icons/pixolet-%1.png").arg(size));
   return icon;
@@ -162,8 +163,7 @@ void TFormMain::CreatePanels() {
   TZImageView* zoomView = viewerPanel_->ZoomView();
   zoomView->ImagePopUp = commands_->Menu("MainPopUp");
   zoomView->ClientPopUp = commands_->Menu("MainPopUp");
-  zoomView->SetShrinkIfLarger(Config.ShrinkIfLarger);
-  zoomView->SetStretchIfSmaller(Config.StretchIfSmaller);
+  ApplyFitting();
   // The file basket takes this place with its own unit.
   panelBasket_ = DockPanel("PanelBasket", "File Basket", this);
   auto* basket = new QWidget(panelBasket_);

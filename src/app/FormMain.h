@@ -120,15 +120,19 @@ class TFormMain : public QMainWindow {
   void BindCommands();
   void BindViewCommands();
   void UpdateViewMenu();
+  void SetCommandRules();
+  void UpdateImageMenu();
   void UpdatePopUp();
   void TogglePanel(int tag);
   void SetViewerVisible(bool visible);
   void ApplyViewSettings();
+  void ApplyFitting();
 
   // FormMainImage.cpp
   void BindImageCommands();
   // The rule of the Image Properties button: a current file that is an image or holds icons.
   bool ImagePropEnabled() const;
+  bool SelectionCommandsEnabled() const;
   void SaveFileAs(int format);
   void SaveViewAs(int format);
 

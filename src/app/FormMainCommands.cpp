@@ -48,10 +48,10 @@ void TFormMain::BindCommands() {
     QMessageBox::about(this, "About Pixolet",
                        "Pixolet\nA multimedia manager for the Linux desktop.");
   });
+  SetCommandRules();
   BindViewCommands();
   BindImageCommands();
   connect(c.Menu("ViewMenu"), &QMenu::aboutToShow, this, &TFormMain::UpdateViewMenu);
-  connect(c.Menu("MainPopUp"), &QMenu::aboutToShow, this, &TFormMain::UpdatePopUp);
 }
 
 void TFormMain::BindViewCommands() {
@@ -76,16 +76,16 @@ void TFormMain::BindViewCommands() {
       ApplyViewSettings();
     });
   }
-  // The zooming view reloads its picture with the new fit.
+  // Every viewer takes both values; the zooming view reloads its picture with the new fit.
   for (const char* name : {"ShrinkIfLarger", "StretchIfSmaller", "ShowCaptions"})
     c.Action(name)->setCheckable(true);
   c.Bind("ShrinkIfLarger", [this] {
     Config.ShrinkIfLarger = !Config.ShrinkIfLarger;
-    viewerPanel_->ZoomView()->SetShrinkIfLarger(Config.ShrinkIfLarger);
+    ApplyFitting();
   });
   c.Bind("StretchIfSmaller", [this] {
     Config.StretchIfSmaller = !Config.StretchIfSmaller;
-    viewerPanel_->ZoomView()->SetStretchIfSmaller(Config.StretchIfSmaller);
+    ApplyFitting();
   });
   c.Bind("ShowCaptions", [this] {
     Config.ShowButtonsCaptions = !Config.ShowButtonsCaptions;
@@ -105,21 +105,6 @@ void TFormMain::UpdateViewMenu() {
   c.Action("ShrinkIfLarger")->setChecked(Config.ShrinkIfLarger);
   c.Action("StretchIfSmaller")->setChecked(Config.StretchIfSmaller);
   c.Action("ShowCaptions")->setChecked(Config.ShowButtonsCaptions);
-}
-
-void TFormMain::UpdatePopUp() {
-  TMainCommands& c = *commands_;
-  const bool imageProp = ImagePropEnabled();
-  for (const char* name : {"PopCopyImage", "PopPrint", "PopImageProperties"})
-    c.Action(name)->setVisible(imageProp);
-  c.Menu("SaveAsMenu")->menuAction()->setVisible(imageProp);
-  c.Menu("WallpaperMenu")->menuAction()->setVisible(imageProp);
-  c.Menu("ExtractMenu")->menuAction()->setVisible(IsIconContainerFile(currentFile_));
-  c.Action("PopCopyFilenames")->setVisible(thumbView_->SelectedCount() > 0);
-  const bool copyTo = c.Action("CopyTo")->isEnabled();
-  for (const char* name : {"PopRename", "PopDelete", "PopCopyTo", "PopMoveTo"})
-    c.Action(name)->setVisible(copyTo);
-  c.Action("PopFileProperties")->setVisible(c.Action("FileProperties")->isEnabled());
 }
 
 void TFormMain::TogglePanel(int tag) {
@@ -143,6 +128,11 @@ void TFormMain::SetViewerVisible(bool visible) {
     for (TViewerKind kind : {TViewerKind::Media, TViewerKind::Image, TViewerKind::Document})
       viewerPanel_->Viewer(kind).SetFileName(std::string());
   }
+}
+
+void TFormMain::ApplyFitting() {
+  for (TViewerKind kind : {TViewerKind::Image, TViewerKind::Media, TViewerKind::Document})
+    viewerPanel_->Viewer(kind).SetFitting(Config.ShrinkIfLarger, Config.StretchIfSmaller);
 }
 
 void TFormMain::ApplyViewSettings() {

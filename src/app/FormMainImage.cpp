@@ -61,18 +61,13 @@ QString AskFileName(QWidget* parent, const TSaveFormat& format, const std::strin
 
 }  // namespace
 
-bool TFormMain::ImagePropEnabled() const {
-  return !currentFile_.empty() && (IsImageFile(currentFile_) || IsIconContainerFile(currentFile_));
-}
-
 void TFormMain::BindImageCommands() {
   for (int format = 0; format < static_cast<int>(std::size(kSaveFormats)); ++format) {
     // A GIF writer arrives with the GIF encoder; until then its item stays disabled.
     if (format == kGifFormat) continue;
-    commands_->Bind(
-        kSaveFormats[format].command,
-        [this, format] { format < kFirstViewFormat ? SaveFileAs(format) : SaveViewAs(format); },
-        [this] { return ImagePropEnabled(); });
+    commands_->Bind(kSaveFormats[format].command, [this, format] {
+      format < kFirstViewFormat ? SaveFileAs(format) : SaveViewAs(format);
+    });
   }
 }
 

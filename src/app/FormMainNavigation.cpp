@@ -63,17 +63,19 @@ void TFormMain::OpenPath(const std::string& pathArg) {
   navigating_ = true;
   std::error_code ec;
   const fs::path p(path);
-  const fs::path folder = fs::is_directory(p, ec) ? p : p.parent_path();
+  std::string folder = (fs::is_directory(p, ec) ? p : p.parent_path()).string();
+  // "/pics/" and "/pics" are one folder: the view and the tree must agree on its name.
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   // The tree decides the folder; a folder that does not exist keeps the previous one.
   if (!folder.empty() && fs::is_directory(folder, ec)) {
     try {
-      shellTree_->SelectPath(folder.string());
+      shellTree_->SelectPath(folder);
     } catch (const std::exception& e) {
       logLine(std::string("OpenPath: ") + e.what());
     }
     thumbView_->SelectAfterScan(path);
-    if (thumbView_->FolderPath() != folder.string())
-      thumbView_->ShowFolder(folder.string());
+    if (thumbView_->FolderPath() != folder)
+      thumbView_->ShowFolder(folder);
     else
       thumbView_->Reload();
   }

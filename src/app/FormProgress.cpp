@@ -1,6 +1,7 @@
 #include "app/FormProgress.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -44,6 +45,15 @@ TFormProgress::TFormProgress(QWidget* ownerWidget)
   layout->addWidget(bar_);
   layout->addWidget(cancel_, 0, Qt::AlignHCenter);
   setFixedSize(320, 110);
+}
+
+void TFormProgress::reject() {
+  if (!cancel_->isHidden()) cancelRequested = true;
+}
+
+void TFormProgress::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  reject();
 }
 
 void SetProgressOwner(QWidget* w) {

@@ -24,6 +24,13 @@ class TFormProgress : public QDialog {
   QProgressBar* Bar() const { return bar_; }
   QPushButton* CancelButton() const { return cancel_; }
 
+  // The close box and Escape cancel like the button, and do nothing while the operation cannot
+  // be cancelled: a hidden window would leave it running unseen.
+  void reject() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
   QLabel* text_;
   QProgressBar* bar_;

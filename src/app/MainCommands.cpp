@@ -1,48 +1,45 @@
 #include "app/MainCommands.h"
 
 #include <QAction>
+#include <QFile>
 #include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "app/CommandTable.h"
 
+// The icons are compiled into this static library; naming their resources keeps the linker
+// from dropping them. Outside any namespace, as the macro requires.
+static void InitIconResources() {
+  Q_INIT_RESOURCE(icons);
+}
+
 namespace pixolet {
+
+void LoadIconResources() {
+  static const bool loaded = (InitIconResources(), true);
+  (void)loaded;
+}
 
 namespace {
 
 const char kPopPrefix[] = "Pop";
 
-// A bundled stand-in for a theme icon: a rounded tile with the caption's first letters, so the
-// toolbar is complete on a desktop without an icon theme.
-QIcon FallbackIcon(const QString& caption) {
+}  // namespace
+
+// So the toolbar is complete on a desktop without an icon theme.
+QIcon BundledIcon(const QString& name) {
+  LoadIconResources();
   QIcon icon;
   for (int size : {16, 24, 32}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(40, 70, 120));
-    p.setBrush(QColor(200, 220, 245));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size - 1, size - 1), size / 5.0, size / 5.0);
-    QFont font = p.font();
-    font.setPixelSize(size / 2);
-    font.setBold(true);
-    p.setFont(font);
-    QString letters = caption;
-    letters.remove('.').remove(' ');
-    p.drawText(pm.rect(), Qt::AlignCenter, letters.left(2));
-    p.end();
-    icon.addPixmap(pm);
+    const QString file = QString(":/icons/actions/%1/%2.png").arg(size).arg(name);
+    if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
   }
   return icon;
 }
-
-}  // namespace
 
 QString TMainCommands::CommandOf(const QAction* action) {
   QString name = action->objectName();
@@ -87,9 +84,7 @@ QAction* TMainCommands::MakeAction(const char* name) {
       action->setStatusTip(spec->hint);
     }
     if (spec->toolCaption) action->setIconText(spec->toolCaption);
-    if (*spec->icon)
-      action->setIcon(QIcon::fromTheme(
-          spec->icon, FallbackIcon(spec->toolCaption ? spec->toolCaption : spec->caption)));
+    if (*spec->icon) action->setIcon(QIcon::fromTheme(spec->icon, BundledIcon(spec->icon)));
   }
   actions_[name] = action;
   return action;
@@ -110,6 +105,12 @@ QMenu* TMainCommands::MakeMenu(const char* name) {
     const QString text(item);
     if (text == "-") {
       menu->addSeparator();
+    } else if (text.startsWith('>') && popup) {
+      // A menu has one entry of its own, so the pop-up lists the same items in a copy.
+      QMenu* shared = MakeMenu(item + 1);
+      auto* copy = new QMenu(shared->title(), window_);
+      copy->addActions(shared->actions());
+      popUpSubmenus_[item + 1] = menu->addMenu(copy);
     } else if (text.startsWith('>')) {
       menu->addMenu(MakeMenu(item + 1));
     } else if (popup && !text.startsWith(kPopPrefix)) {
@@ -140,18 +141,33 @@ QMenu* TMainCommands::Menu(const QString& name) const {
   return it == menus_.end() ? nullptr : it->second;
 }
 
+QAction* TMainCommands::PopUpSubmenu(const QString& menu) const {
+  const auto it = popUpSubmenus_.find(menu);
+  return it == popUpSubmenus_.end() ? nullptr : it->second;
+}
+
 void TMainCommands::Bind(const QString& command, std::function<void()> run,
                          std::function<bool()> enabled) {
-  rules_[command] = enabled ? std::move(enabled) : [] { return true; };
+  if (enabled) rules_[command] = std::move(enabled);
+  bound_.insert(command);
   for (const auto& [name, action] : actions_)
     if (CommandOf(action) == command) connect(action, &QAction::triggered, this, run);
   Update();
 }
 
+void TMainCommands::SetRule(const QString& command, std::function<bool()> enabled) {
+  rules_[command] = std::move(enabled);
+}
+
+bool TMainCommands::RuleHolds(const QString& command) const {
+  const auto rule = rules_.find(command);
+  return rule == rules_.end() || rule->second();
+}
+
 void TMainCommands::Update() {
   for (const auto& [name, action] : actions_) {
-    const auto rule = rules_.find(CommandOf(action));
-    action->setEnabled(rule != rules_.end() && rule->second());
+    const QString command = CommandOf(action);
+    action->setEnabled(Bound(command) && RuleHolds(command));
   }
   // A menu whose items are all still to come is disabled as a whole.
   for (const char* empty : {"AcquireMenu", "LanguageMenu", "PluginsMenu"})

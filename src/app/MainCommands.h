@@ -8,13 +8,21 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <set>
 
 class QAction;
+class QIcon;
 class QMainWindow;
 class QMenu;
 class QToolBar;
 
 namespace pixolet {
+
+// Makes the program's bundled pictures (":/icons/...") available; safe to call again.
+void LoadIconResources();
+
+// Our own drawing of a theme icon (16, 24 and 32 pixels); empty when we ship none of that name.
+QIcon BundledIcon(const QString& name);
 
 class TMainCommands : public QObject {
   Q_OBJECT
@@ -27,11 +35,19 @@ class TMainCommands : public QObject {
   QMenu* Menu(const QString& name) const;
   QToolBar* ToolBar() const { return toolBar_; }
 
-  // Every action of the command (the menu item, its pop-up copy) runs `run`; it is enabled as
-  // `enabled` says at each Update (always, without a rule).
+  // The pop-up's own entry for a submenu it shares with the main menu ("SaveAsMenu"...), so
+  // that hiding it there leaves the main menu alone; nullptr if none.
+  QAction* PopUpSubmenu(const QString& menu) const;
+
+  // Every action of the command (the menu item, its pop-up copy) runs `run`; `enabled`, when
+  // given, becomes its rule.
   void Bind(const QString& command, std::function<void()> run, std::function<bool()> enabled = {});
-  bool Bound(const QString& command) const { return rules_.count(command) > 0; }
-  // Recomputes the enabled state of every action.
+  bool Bound(const QString& command) const { return bound_.count(command) > 0; }
+  // When the command would be enabled. Rules are set for commands whose handlers arrive later
+  // too: the menus show and hide items by them, and a bound command is enabled by its rule.
+  void SetRule(const QString& command, std::function<bool()> enabled);
+  bool RuleHolds(const QString& command) const;
+  // Recomputes the enabled state of every action: bound and its rule holds (no rule: always).
   void Update();
 
   // Captions under the icons with the large buttons, or icons alone with the small ones.
@@ -46,7 +62,9 @@ class TMainCommands : public QObject {
   QToolBar* toolBar_ = nullptr;
   std::map<QString, QAction*> actions_;
   std::map<QString, QMenu*> menus_;
+  std::map<QString, QAction*> popUpSubmenus_;
   std::map<QString, std::function<bool()>> rules_;
+  std::set<QString> bound_;
 };
 
 }  // namespace pixolet

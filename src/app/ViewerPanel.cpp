@@ -38,6 +38,7 @@ class TViewerPlace : public QLabel, public TFileViewer {
     color_ = color;
     ApplyBackground();
   }
+  void SetFitting(bool, bool) override {}
 
  private:
   void ApplyBackground() {
@@ -64,6 +65,10 @@ class TZoomViewer : public TFileViewer, public TImageToolsTarget {
   const std::string& FileName() const override { return view_->FileName(); }
   void SetBackground(const QImage& picture) override { view_->SetBackground(picture); }
   void SetColor(const QColor& color) override { view_->SetColor(color); }
+  void SetFitting(bool shrinkIfLarger, bool stretchIfSmaller) override {
+    view_->SetShrinkIfLarger(shrinkIfLarger);
+    view_->SetStretchIfSmaller(stretchIfSmaller);
+  }
   QWidget* Widget() override { return view_; }
 
   void RotateFlip(int code) override {

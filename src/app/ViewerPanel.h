@@ -31,6 +31,9 @@ class TFileViewer {
   // The background: a picture tiled behind the content, or a null image for the plain colour.
   virtual void SetBackground(const QImage& picture) = 0;
   virtual void SetColor(const QColor& color) = 0;
+  // Fitting of pictures and video frames to the viewer ("Shrink If Larger", "Stretch If
+  // Smaller").
+  virtual void SetFitting(bool shrinkIfLarger, bool stretchIfSmaller) = 0;
   virtual QWidget* Widget() = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Graphs/FormatWMF.h"
+#include "Graphs/ImageSource/ImageDLL.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/FormMain.h"
@@ -36,15 +37,21 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   RegisterMetafileReader();
 
-  TFormMain form;
-  InstanceServer server;
-  if (lock.usable()) server.listen();
-  QObject::connect(&server, &InstanceServer::messageReceived, &form,
-                   &TFormMain::HandleInstanceMessage);
-  TerminationSignals terminations([&form](int) { form.Exit(); });
-  QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &TFormMain::SaveState);
+  int code = 0;
+  {
+    TFormMain form;
+    InstanceServer server;
+    if (lock.usable()) server.listen();
+    QObject::connect(&server, &InstanceServer::messageReceived, &form,
+                     &TFormMain::HandleInstanceMessage);
+    TerminationSignals terminations([&form](int) { form.Exit(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &TFormMain::SaveState);
 
-  form.RestorePlacementAndShow();
-  form.OpenPath(path.empty() ? Config.LastDir : path);
-  return app.exec();
+    form.RestorePlacementAndShow();
+    form.OpenPath(path.empty() ? Config.LastDir : path);
+    code = app.exec();
+  }
+  // The window and its decoding threads are gone: no plug-in code runs any more.
+  ImageDLLUnload();
+  return code;
 }

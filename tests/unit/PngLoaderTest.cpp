@@ -349,14 +349,33 @@ TEST(PngWriter, LibpngDecodesTheSamePixels) {
   }
 }
 
+fs::path SaveToHome(const TLinearBitmap& bitmap) {
+  const fs::path file = test::home() / "written.png";
+  const Bytes f = Save(bitmap);
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
+  return file;
+}
+
 TEST(PngWriter, PassesPngcheck) {
   if (std::system("pngcheck -h > /dev/null 2>&1") == 127) GTEST_SKIP() << "pngcheck missing";
   for (const auto& c : WrittenCases()) {
-    const fs::path file = test::home() / "written.png";
-    const Bytes f = Save(c.bitmap);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), f.size());
-    const std::string command = "pngcheck -q '" + file.string() + "' > /dev/null 2>&1";
+    const std::string command =
+        "pngcheck -q '" + SaveToHome(c.bitmap).string() + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << c.name;
+  }
+}
+
+TEST(PngWriter, ImageMagickDecodesTheSamePixels) {
+  if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick missing";
+  for (const auto& c : WrittenCases()) {
+    const std::string command = "convert '" + SaveToHome(c.bitmap).string() + "' -depth 8 rgba:-";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    Bytes rgba(size_t(c.bitmap.Width()) * c.bitmap.Height() * 4);
+    const size_t got = fread(rgba.data(), 1, rgba.size() + 1, pipe);
+    ASSERT_EQ(pclose(pipe), 0) << c.name;
+    ASSERT_EQ(got, rgba.size()) << c.name;
+    EXPECT_EQ(CountDifferences(c.bitmap, rgba, 0, false), 0) << c.name;
   }
 }
 

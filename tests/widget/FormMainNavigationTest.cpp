@@ -13,6 +13,7 @@
 
 #include "app/Application.h"
 #include "app/CaptureStrip.h"
+#include "app/CommandTable.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
@@ -68,6 +69,7 @@ class FormMainNavigationTest : public QObject {
     QCOMPARE(form.CurrentFile(), dir);
     form.OpenPath(dir + "/");
     QCOMPARE(form.CurrentFile(), std::string());
+    QCOMPARE(form.ThumbView()->FolderPath(), dir);
     QCOMPARE(form.StatusText(1), QString::fromStdString("  " + dir));
   }
 
@@ -290,6 +292,59 @@ class FormMainNavigationTest : public QObject {
     QCOMPARE(hints.last(), QString("Upload Image(s) to ImageShack"));
     for (QAction* a : form.Commands()->ToolBar()->actions())
       if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+  }
+
+  void commandRulesFollowTheFileAndTheSelection() {
+    const std::string dir = makeDir("R");
+    makeDir("R/Sub");
+    const std::string photo = makeFile("R/photo.jpg"), tool = makeFile("R/tool.exe");
+    const std::string notes = makeFile("R/notes.txt");
+    TFormMain form;
+    form.ThumbView()->SetShowInvalidFiles(true);  // the pictures are a byte each
+    TMainCommands& c = *form.Commands();
+    form.OpenPath(dir + "/");
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    const char* const fileRules[] = {"CopyImage", "ImageProperties", "FileProperties", "Cut",
+                                     "CopyTo",    "Rename",          "PopWatermark",   "SaveAsPNG"};
+    for (const char* name : fileRules) QVERIFY2(!c.RuleHolds(name), name);
+
+    form.ThumbView()->SelectByName(photo);
+    QCOMPARE(form.CurrentFile(), photo);
+    for (const char* name : fileRules) QVERIFY2(c.RuleHolds(name), name);
+    QVERIFY(c.RuleHolds("CopyFilenames") && !c.RuleHolds("ExtractICOs"));
+    QVERIFY(enabled(form, "SaveAsPNG"));  // bound
+    QVERIFY(!enabled(form, "CopyTo"));    // its rule holds, its command is still to come
+
+    // A text file: no image items in the pop-up, while the Image menu keeps its submenus.
+    form.ThumbView()->SelectByName(notes);
+    emit c.Menu("MainPopUp")->aboutToShow();
+    QVERIFY(!c.Action("PopCopyImage")->isVisible());
+    QVERIFY(!c.PopUpSubmenu("SaveAsMenu")->isVisible());
+    QVERIFY(c.Action("PopCopyTo")->isVisible() && c.Action("PopFileProperties")->isVisible());
+    QVERIFY(c.Menu("SaveAsMenu")->menuAction()->isVisible());
+    emit c.Menu("ImageMenu")->aboutToShow();
+    QVERIFY(!c.Menu("SaveAsMenu")->menuAction()->isEnabled());
+
+    form.ThumbView()->SelectByName(tool);
+    emit c.Menu("MainPopUp")->aboutToShow();
+    emit c.Menu("ImageMenu")->aboutToShow();
+    QVERIFY(c.PopUpSubmenu("ExtractMenu")->isVisible());
+    QVERIFY(c.Menu("ExtractMenu")->menuAction()->isEnabled());
+
+    // The parent-folder item alone is nothing to cut, copy or move.
+    form.ThumbView()->SelectByName(dir + "/..");
+    QCOMPARE(form.CurrentFile(), dir + "/..");
+    QVERIFY(c.RuleHolds("FileProperties") && !c.RuleHolds("CopyTo") && !c.RuleHolds("Cut"));
+    emit c.Menu("MainPopUp")->aboutToShow();
+    QVERIFY(!c.Action("PopRename")->isVisible());
+  }
+
+  void everyIconHasOurOwnDrawing() {
+    // On a desktop without an icon theme the toolbar and menus still show every icon.
+    for (const TCommandSpec& spec : CommandTable())
+      if (*spec.icon) QVERIFY2(BundledIcon(spec.icon).availableSizes().size() == 3, spec.icon);
+    TFormMain form;
+    QVERIFY(form.windowIcon().availableSizes().contains(QSize(32, 32)));
   }
 
   void showCaptionsSwitchesTheToolbarSize() {

@@ -54,6 +54,18 @@ class FormMainProgressTest : public QObject {
     QCOMPARE(ProgressWindow(), w);
     QVERIFY(!ProgressCancelled());
     QVERIFY(!w->CancelButton()->isVisible());
+    // Escape and the close box neither hide an operation that cannot be cancelled nor cancel it.
+    QTest::keyClick(w, Qt::Key_Escape);
+    w->close();
+    QVERIFY(w->isVisible());
+    QVERIFY(!ProgressCancelled());
+    ProgressEnd();
+
+    // With the button, they cancel like it, and the window stays until the operation ends.
+    ProgressBegin("File List", 4, true);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QVERIFY(ProgressCancelled());
+    QVERIFY(w->isVisible());
     ProgressEnd();
     SetProgressOwner(nullptr);
   }

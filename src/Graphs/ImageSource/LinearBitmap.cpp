@@ -183,7 +183,8 @@ void TLinearBitmap::Draw(TBitmap& target, const TRect& rect) const {
   TBitmap picture;
   picture.SetPixelFormat(TPixelFormat::pf24bit);
   AssignToBitmap(picture);
-  picture.StretchDraw(target, rect, true);
+  // Colour on colour: whole pixels, never blended.
+  picture.StretchDraw(target, rect, false);
 }
 
 }  // namespace pixolet

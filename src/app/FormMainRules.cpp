@@ -1,0 +1,123 @@
+// When the main window's commands are enabled, and which pop-up items show. The rules hold for
+// commands whose handlers arrive later too: the menus show and hide items by them, and binding
+// a handler is all such a command then needs.
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "browse/ThumbView.h"
+#include "settings/Config.h"
+#include "settings/FileKinds.h"
+#include "settings/ShellRegistration.h"
+
+namespace pixolet {
+
+namespace {
+
+bool ClipboardHoldsFiles() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  if (!data || !data->hasUrls()) return false;
+  const QList<QUrl> urls = data->urls();
+  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+std::string ExtensionOf(const std::string& file) {
+  const std::string name = file.substr(file.find_last_of('/') + 1);
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+std::string ExternalEditorFor(const std::string& file) {
+  if (IsIconFile(file)) return Config.EditorIcon;
+  if (IsImageFile(file)) return Config.EditorImage;
+  if (IsAudioFile(file)) return Config.EditorAudio;
+  if (IsVideoFile(file)) return Config.EditorVideo;
+  return std::string();
+}
+
+}  // namespace
+
+bool TFormMain::ImagePropEnabled() const {
+  return !currentFile_.empty() && (IsImageFile(currentFile_) || IsIconContainerFile(currentFile_));
+}
+
+// Cut, Copy, Copy To and Move To: a lone parent-folder item is nothing to act on.
+bool TFormMain::SelectionCommandsEnabled() const {
+  if (currentFile_.empty()) return false;
+  const int selected = thumbView_->SelectedCount();
+  if (selected == 1) {
+    const std::string parent = "/..";
+    return currentFile_.size() < parent.size() ||
+           currentFile_.compare(currentFile_.size() - parent.size(), parent.size(), parent) != 0;
+  }
+  return selected > 0;
+}
+
+void TFormMain::SetCommandRules() {
+  TMainCommands& c = *commands_;
+  const auto imageProp = [this] { return ImagePropEnabled(); };
+  const auto selection = [this] { return SelectionCommandsEnabled(); };
+  const auto image = [this] { return !currentFile_.empty() && IsImageFile(currentFile_); };
+  for (const char* name : {"CopyImage", "ImageProperties", "WallpaperTiled", "WallpaperCentered",
+                           "WallpaperStretched", "SaveAsBMP", "SaveAsJPEG", "SaveAsGIF",
+                           "SaveAsJP2", "SaveAsICO", "SaveAsCUR", "SaveAsPNG", "SaveAsPCX"})
+    c.SetRule(name, imageProp);
+  for (const char* name : {"ExtractICOs", "ExtractBMPs", "ExtractJPEGs", "ExtractGIFs"})
+    c.SetRule(name, [this] { return IsIconContainerFile(currentFile_); });
+  for (const char* name : {"Cut", "Copy", "CopyTo", "MoveTo", "Rename", "Delete"})
+    c.SetRule(name, selection);
+  c.SetRule("PopWatermark", image);
+  c.SetRule("PopAutoWall", image);
+  c.SetRule("FileProperties", [this] { return !currentFile_.empty(); });
+  c.SetRule("CopyFilenames", [this] { return thumbView_->SelectedCount() > 0; });
+  c.SetRule("EditExternal", [this] { return !ExternalEditorFor(currentFile_).empty(); });
+  c.SetRule("ShellOpen", [this] {
+    const std::string ext = ExtensionOf(currentFile_);
+    return !ext.empty() && AssociationVerbs(ext).open && !IsOwnAssociation(ext);
+  });
+  c.SetRule("ShellEdit", [this] {
+    const std::string ext = ExtensionOf(currentFile_);
+    return !ext.empty() && AssociationVerbs(ext).edit;
+  });
+  c.SetRule("Paste", ClipboardHoldsFiles);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          [this] { commands_->Update(); });
+
+  // The selection may have changed since the last UpdateCommands: menus take the state they
+  // open with.
+  for (const char* menu : {"FileMenu", "EditMenu", "ImageMenu", "MainPopUp"})
+    connect(c.Menu(menu), &QMenu::aboutToShow, this, [this] { commands_->Update(); });
+  connect(c.Menu("ImageMenu"), &QMenu::aboutToShow, this, &TFormMain::UpdateImageMenu);
+  connect(c.Menu("MainPopUp"), &QMenu::aboutToShow, this, &TFormMain::UpdatePopUp);
+}
+
+void TFormMain::UpdateImageMenu() {
+  TMainCommands& c = *commands_;
+  const bool imageProp = ImagePropEnabled();
+  c.Menu("WallpaperMenu")->menuAction()->setEnabled(imageProp);
+  c.Menu("SaveAsMenu")->menuAction()->setEnabled(imageProp);
+  c.Menu("ExtractMenu")->menuAction()->setEnabled(IsIconContainerFile(currentFile_));
+}
+
+void TFormMain::UpdatePopUp() {
+  TMainCommands& c = *commands_;
+  const bool imageProp = c.RuleHolds("ImageProperties");
+  for (const char* name : {"PopCopyImage", "PopPrint", "PopImageProperties"})
+    c.Action(name)->setVisible(imageProp);
+  c.PopUpSubmenu("SaveAsMenu")->setVisible(imageProp);
+  c.PopUpSubmenu("WallpaperMenu")->setVisible(imageProp);
+  c.PopUpSubmenu("ExtractMenu")->setVisible(IsIconContainerFile(currentFile_));
+  c.Action("PopCopyFilenames")->setVisible(thumbView_->SelectedCount() > 0);
+  const bool copyTo = c.RuleHolds("CopyTo");
+  for (const char* name : {"PopRename", "PopDelete", "PopCopyTo", "PopMoveTo"})
+    c.Action(name)->setVisible(copyTo);
+  c.Action("PopFileProperties")->setVisible(c.RuleHolds("FileProperties"));
+}
+
+}  // namespace pixolet
