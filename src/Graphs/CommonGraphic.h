@@ -29,6 +29,10 @@ class TCommonGraphic : public TBitmap {
   // Copies the properties too when the source is a reader.
   void Assign(const TBitmap& source) override;
 
+  // Why the last load left an empty picture without raising, for the readers that are specified
+  // to load nothing for some files (a metafile that fails); empty when the reader cannot say.
+  virtual std::string EmptyPictureReason() const { return {}; }
+
   const TImageProperties& Properties() const { return properties_; }
   TColorManager& ColorManager() { return colorManager_; }
 

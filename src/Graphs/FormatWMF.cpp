@@ -5,38 +5,16 @@
 #include <vector>
 
 #include "Graphs/GraphicRegistry.h"
-#include "Graphs/Metafile/MetaDevice.h"
 #include "Graphs/Metafile/MetaHeader.h"
-#include "Graphs/Metafile/MetaPlayers.h"
+#include "Graphs/Metafile/MetaRender.h"
+#include "platform/graphics/GraphicErrors.h"
+#include "settings/FileKinds.h"
 
 namespace pixolet {
 
 namespace {
 
 using namespace metafile;
-
-// QPainter's raster engine works in 16-bit-safe coordinates only below this side.
-constexpr int kMaxSide = 32767;
-
-QImage Render(std::span<const uint8_t> data, const MetafileHeader& h) {
-  QImage picture(h.width, h.height, QImage::Format_RGB32);
-  if (picture.isNull()) return picture;
-  picture.fill(Qt::white);
-  if (h.kind == MetafileKind::Emf) {
-    // The frame (reference-device pixels) fills the picture.
-    const double sx = h.width / h.frame.width(), sy = h.height / h.frame.height();
-    const QTransform toPicture(sx, 0, 0, sy, -h.frame.left() * sx, -h.frame.top() * sy);
-    MetaDevice device(picture, toPicture, h.pixelsPerMm);
-    PlayEmf(data, h, device);
-  } else {
-    MetaDevice device(picture, QTransform(), QPointF(kScreenDpi / 25.4, kScreenDpi / 25.4));
-    device.SetWmfViewport(QRectF(0, 0, h.width, h.height));
-    device.SetWindowOrg(h.window.topLeft());
-    device.SetWindowExt(QPointF(h.window.width(), h.window.height()));
-    PlayWmf(data, h, device);
-  }
-  return picture;
-}
 
 void (*gBeforeCreate)() = nullptr;
 
@@ -62,6 +40,7 @@ bool TWMFGraphic::ReadProperties(TStream& stream, int imageIndex) {
 
 void TWMFGraphic::LoadFromStream(TStream& stream) {
   SetSize(0, 0);
+  failure_.clear();
   try {
     const int64_t start = stream.Position();
     const bool usable = ReadProperties(stream, 0);
@@ -69,11 +48,16 @@ void TWMFGraphic::LoadFromStream(TStream& stream) {
     std::vector<uint8_t> holder;
     const auto data = StreamBytes(stream, holder);
     const auto header = ReadMetafileHeader(data);
-    if (!usable || !header || header->width > kMaxSide || header->height > kMaxSide ||
-        int64_t{header->width} * header->height > kMaxBitmapPixels)
+    if (!usable || !header) {
+      failure_ = InvalidImageText(LowerExt(fileName_.string()) == ".emf" ? "EMF" : "WMF");
       return;
-    const QImage picture = Render(data, *header);
-    if (picture.isNull()) return;
+    }
+    const QImage picture = RenderMetafile(data, *header, QSize(header->width, header->height),
+                                          QRectF(0, 0, header->width, header->height));
+    if (picture.isNull()) {
+      failure_ = "Out of system resources";
+      return;
+    }
     colorManager_.SetSourceBitsPerSample(8);
     colorManager_.SetSourceSamplesPerPixel(3);
     colorManager_.SetSourceColorScheme(csBGR);
@@ -89,8 +73,9 @@ void TWMFGraphic::LoadFromStream(TStream& stream) {
         out[2] = static_cast<uint8_t>(qRed(in[x]));
       }
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     SetSize(0, 0);  // a metafile that fails to load leaves an empty picture
+    failure_ = e.what();
   }
 }
 

@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Graphs/XPMColorNames.h"
+
 namespace pixolet {
 
 namespace {
@@ -129,69 +131,13 @@ std::optional<TXPMColor> HexColor(std::string_view digits) {
   return TXPMColor{c[0], c[1], c[2]};
 }
 
-struct NamedColor {
-  std::string_view name;
-  TXPMColor color;
-};
-
-// The common X11 names (rgb.txt values), lower case without blanks.
-constexpr NamedColor kNames[] = {
-    {"black", {0, 0, 0}},
-    {"white", {255, 255, 255}},
-    {"red", {255, 0, 0}},
-    {"green", {0, 255, 0}},
-    {"blue", {0, 0, 255}},
-    {"yellow", {255, 255, 0}},
-    {"cyan", {0, 255, 255}},
-    {"magenta", {255, 0, 255}},
-    {"gray", {190, 190, 190}},
-    {"lightgray", {211, 211, 211}},
-    {"darkgray", {169, 169, 169}},
-    {"dimgray", {105, 105, 105}},
-    {"slategray", {112, 128, 144}},
-    {"lightslategray", {119, 136, 153}},
-    {"darkslategray", {47, 79, 79}},
-    {"gainsboro", {220, 220, 220}},
-    {"whitesmoke", {245, 245, 245}},
-    {"silver", {192, 192, 192}},
-    {"orange", {255, 165, 0}},
-    {"darkorange", {255, 140, 0}},
-    {"orangered", {255, 69, 0}},
-    {"purple", {160, 32, 240}},
-    {"brown", {165, 42, 42}},
-    {"pink", {255, 192, 203}},
-    {"navy", {0, 0, 128}},
-    {"navyblue", {0, 0, 128}},
-    {"maroon", {176, 48, 96}},
-    {"olive", {128, 128, 0}},
-    {"teal", {0, 128, 128}},
-    {"gold", {255, 215, 0}},
-    {"darkred", {139, 0, 0}},
-    {"darkgreen", {0, 100, 0}},
-    {"darkblue", {0, 0, 139}},
-    {"lightblue", {173, 216, 230}},
-    {"skyblue", {135, 206, 235}},
-    {"steelblue", {70, 130, 180}},
-    {"royalblue", {65, 105, 225}},
-    {"lightyellow", {255, 255, 224}},
-    {"violet", {238, 130, 238}},
-    {"beige", {245, 245, 220}},
-    {"tan", {210, 180, 140}},
-    {"khaki", {240, 230, 140}},
-    {"salmon", {250, 128, 114}},
-    {"coral", {255, 127, 80}},
-    {"tomato", {255, 99, 71}},
-    {"turquoise", {64, 224, 208}},
-    {"wheat", {245, 222, 179}},
-};
-
 std::optional<TXPMColor> NamedColorValue(std::string_view value) {
   std::string name;
   for (char c : value)
     if (!IsBlank(c)) name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   for (size_t at = name.find("grey"); at != std::string::npos; at = name.find("grey", at))
     name[at + 2] = 'a';
-  // "Gray n": n percent of white.
+  // "Gray n": n percent of white (X's gray0 to gray100 are the same values).
   if (name.size() > 4 && name.rfind("gray", 0) == 0) {
     const int64_t n = Number(std::string_view(name).substr(4), 100);
     if (n < 0) return std::nullopt;
@@ -199,9 +145,7 @@ std::optional<TXPMColor> NamedColorValue(std::string_view value) {
     return TXPMColor{v, v, v};
   }
   if (name == "none") return TXPMColor{255, 255, 255};
-  for (const NamedColor& c : kNames)
-    if (c.name == name) return c.color;
-  return std::nullopt;
+  return X11ColorByName(name);
 }
 
 std::string_view TextOf(std::span<const uint8_t> bytes) {

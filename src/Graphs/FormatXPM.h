@@ -3,8 +3,8 @@
 // height, colour count, characters per pixel), one line per colour (its characters, then key and
 // value pairs; the "c" value is taken, else "g", "g4" or "m") and one line per row. Colours:
 // "#rgb", "#rrggbb" and the longer forms (the high two digits of each component), "Gray n" or
-// "grey n" as the level round(n * 2.55), the common X11 colour names, and "None" as white (the
-// picture is 24-bit, so transparency becomes white). Unknown names stay black.
+// "grey n" as the level round(n * 2.55), the X11 colour names (XPMColorNames.h), and "None" as
+// white (the picture is 24-bit, so transparency becomes white). Unknown names stay black.
 //
 // Throws EInvalidGraphic "Invalid XPM Image" for a bad values line, fewer colour or pixel lines
 // than it announces, short pixel lines and pixels of no listed colour; all of it is checked

@@ -2,6 +2,8 @@
 
 #include <exception>
 #include <fstream>
+#include <optional>
+#include <string_view>
 
 #include "Graphs/DICOM.h"
 #include "Graphs/GraphicRegistry.h"
@@ -19,9 +21,13 @@ namespace pixolet::cli {
 
 namespace {
 
-// Decodes the file; on failure prints the reader's message and returns nullptr.
-std::unique_ptr<TCommonGraphic> load(const std::string& file, std::ostream& err,
-                                     bool propertiesOnly = false) {
+void report(std::ostream& err, const std::string& file, std::string_view message) {
+  err << "pixolet-cli: " << file << ": " << message << '\n';
+}
+
+// Decodes the file; on failure prints the reader's message and returns nullptr. A picture that
+// the reader leaves empty without raising (a metafile that fails) is a failure too.
+std::unique_ptr<TCommonGraphic> load(const std::string& file, std::ostream& err) {
   auto reader = CreateReaderForFile(file);
   if (!reader) {
     err << "pixolet-cli: " << file << ": no reader for \"" << LowerExt(file) << "\" files\n";
@@ -29,16 +35,32 @@ std::unique_ptr<TCommonGraphic> load(const std::string& file, std::ostream& err,
   }
   try {
     TFileStream stream(file);
-    if (propertiesOnly) {
-      reader->ReadProperties(stream, 0);
-    } else {
-      reader->LoadFromStream(stream);
-    }
-    return reader;
+    reader->LoadFromStream(stream);
   } catch (const std::exception& e) {
-    err << "pixolet-cli: " << file << ": " << e.what() << '\n';
+    report(err, file, e.what());
     return nullptr;
   }
+  if (reader->Empty()) {
+    const std::string why = reader->EmptyPictureReason();
+    report(err, file, why.empty() ? "the reader loads no picture from this file" : why);
+    return nullptr;
+  }
+  return reader;
+}
+
+// The header's properties, read as the image-properties dialog reads them; nothing (and the
+// reason printed) when the reader rejects the header.
+std::optional<TImageProperties> readProperties(const std::string& file, std::ostream& err) {
+  auto reader = CreateReaderForFile(file);
+  try {
+    TFileStream stream(file);
+    if (reader && reader->ReadProperties(stream, 0)) return reader->Properties();
+  } catch (const std::exception& e) {
+    report(err, file, e.what());
+    return std::nullopt;
+  }
+  report(err, file, "the reader rejects the header");
+  return std::nullopt;
 }
 
 void writePPM(const TBitmap& b, const std::string& file) {
@@ -64,9 +86,12 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     err << "usage: pixolet-cli info FILE\n";
     return 2;
   }
-  auto reader = load(args[0], err, true);
-  if (!reader) return 1;
-  const TImageProperties p = reader->Properties();
+  // Decoded first, so that a file the reader cannot read prints the reader's own message.
+  auto decoded = load(args[0], err);
+  if (!decoded) return 1;
+  const auto properties = readProperties(args[0], err);
+  if (!properties) return 1;
+  const TImageProperties& p = *properties;
   out << "File\t" << args[0] << "\nType\t" << GetFileTypeDescription(args[0]) << "\nWidth\t"
       << p.Width << "\nHeight\t" << p.Height << "\nColor scheme\t" << ColorSchemeText(p.ColorScheme)
       << "\nBits per sample\t" << int(p.BitsPerSample) << "\nSamples per pixel\t"
@@ -76,8 +101,6 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       << p.XResolution << " x " << p.YResolution << "\nInterlaced\t"
       << (p.Interlaced ? "yes" : "no") << "\nAlpha\t" << (p.HasAlpha ? "yes" : "no")
       << "\nOptions\t" << OptionsText(p.Options) << "\nVersion\t" << p.Version << '\n';
-  auto decoded = load(args[0], err);
-  if (!decoded) return 1;
   out << "Image\t" << decoded->Width() << " x " << decoded->Height() << '\n';
   return 0;
 }
@@ -124,6 +147,17 @@ void save(TBitmap& picture, const std::string& file) {
   linear.SaveToFile(file);
 }
 
+// The loaders with the program's plug-ins, closed again however the command ends.
+struct TPlugInsOpen {
+  TPlugInsOpen() {
+    RegisterStandardLoaders();
+    ImageDLLScan(paths::executableDir());
+  }
+  ~TPlugInsOpen() { ImageDLLUnload(); }
+  TPlugInsOpen(const TPlugInsOpen&) = delete;
+  TPlugInsOpen& operator=(const TPlugInsOpen&) = delete;
+};
+
 }  // namespace
 
 int RunDecode(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
@@ -132,8 +166,7 @@ int RunDecode(const std::vector<std::string>& args, std::ostream&, std::ostream&
     return 2;
   }
   const std::string& out = args[1];
-  RegisterStandardLoaders();
-  ImageDLLScan(paths::executableDir());
+  const TPlugInsOpen plugIns;
   const std::string outExt = LowerExt(out);
   if (outExt != ".ppm" && outExt != ".bmp" && !BitmapLoaders().FindSaver(ExtensionOf(out))) {
     err << "pixolet-cli decode: cannot write \"" << outExt << "\" files\n";

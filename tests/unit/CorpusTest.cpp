@@ -1,5 +1,5 @@
-// Every corpus file that has a reader decodes like its reference, or fails cleanly with the
-// reader's message when the corpus marks it corrupt or unsupported.
+// Every corpus file that has a reader decodes like its reference, or fails with the reader's
+// message when the corpus marks it corrupt or unsupported.
 
 #include <gtest/gtest.h>
 
@@ -46,11 +46,13 @@ struct Override {
   enum { Empty, Fails, Tolerance, SizeOnly } kind;
   int tolerance;
   const char* why;
+  const char* message = nullptr;  // Fails: the reader's message
 };
 const Override kOverrides[] = {
     {"tiff/oiio_quad-tile.tif", Override::Empty, 0, "tiled pictures load no pixels"},
     {"tiff/goimg_video-001-tile-64x64.tiff", Override::Empty, 0, "tiled pictures load no pixels"},
-    {"tiff/pillow_hopper_g4.tif", Override::Fails, 0, "CCITT T.6 is not among the decoded codes"},
+    {"tiff/pillow_hopper_g4.tif", Override::Fails, 0, "CCITT T.6 is not among the decoded codes",
+     "Unsupported TIFF Image"},
     {"tiff/oiio_text.tif", Override::SizeOnly, 0,
      "the reference ignores min-is-white and stops at row 320; ours checked by eye"},
     {"tiff/pillow_16bit.MM.cropped.tif", Override::Tolerance, 1,
@@ -74,6 +76,51 @@ const Override kOverrides[] = {
     {"pcd/pillow_hopper.pcd", Override::Tolerance, 60,
      "Photo YCC goes through the colour manager's tables (no luma scaling); same picture by eye"},
 };
+
+// The corrupt and unsupported corpus files that have a reader, and the message each must fail
+// with. Every such row is listed here, so that a new one is looked at.
+struct ExpectedFailure {
+  const char* file;
+  const char* message;
+  const char* why;
+};
+const ExpectedFailure kFailures[] = {
+    {"bmp/pillow_rgb24jpeg.bmp", "Invalid BMP Image", "BI_JPEG compression"},
+    {"bmp/pillow_rgb24png.bmp", "Invalid BMP Image", "BI_PNG compression"},
+    {"bmp/pillow_badrle.bmp", "Invalid BMP Image", "corrupt RLE8 data"},
+    {"bmp/pillow_shortfile.bmp", "Invalid BMP Image", "truncated"},
+    {"jpeg/pillow_truncated_jpeg.jpg", "Invalid JPEG Image", "truncated progressive scan"},
+    {"gif/pillow_zero_width.gif", "Invalid GIF Image", "zero-width logical screen"},
+    {"tiff/pillow_crash-0c7e0e8e11ce787078f00b5b0ca409a167f070e0.tif", "Invalid TIFF Image",
+     "damage found by a fuzzer"},
+    {"eps/pillow_zero_bb.eps", "Invalid EPS Image", "PostScript without a TIFF preview"},
+    {"netpbm/pillow_negative_size.ppm", "Invalid PBM, PGM or PPM Image",
+     "a width beyond 32 bits, negative to others"},
+    {"tga/pillow_cross_scan_line_truncated.tga", "Invalid TGA Image", "run-length data ends early"},
+    {"png/spng_xc9n2c08.png", "Invalid PNG Image", "colour type 9"},
+    {"png/spng_xcsn0g01.png", "Invalid PNG Image", "bad IDAT checksum"},
+    {"png/spng_xd3n2c08.png", "Invalid PNG Image", "bit depth 3"},
+    {"png/spng_xdtn0g01.png", "Invalid PNG Image", "no IDAT chunk"},
+    {"png/spng_xlfn0g04.png", "Invalid PNG Image", "signature with line feeds added"},
+    {"png/spng_xs2n0g01.png", "Invalid PNG Image", "signature byte 2 changed"},
+    {"png/spng_xs7n0g01.png", "Invalid PNG Image", "signature byte 7 changed"},
+};
+
+const ExpectedFailure* failureOf(const Row& row) {
+  for (const ExpectedFailure& f : kFailures)
+    if (row.file == f.file) return &f;
+  return nullptr;
+}
+
+// The message of a load that must fail; "loaded" when it does not.
+std::string failureMessage(TCommonGraphic& reader, const fs::path& file) {
+  try {
+    reader.LoadFromFile(file);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "loaded";
+}
 
 const Override* overrideOf(const Row& row) {
   for (const Override& o : kOverrides)
@@ -110,8 +157,8 @@ int channelDistance(int ours, int ref, const std::vector<int>& curve) {
 
 // Formats whose reference may show another entry than the program takes (the icon of the
 // size the desktop uses): loading is checked, the reader's own tests check the pixels.
-// Metafiles are drawn at the screen's 96 dpi, the references at 72 dpi and cropped to the
-// drawing; MetafileReaderTest checks the pictures.
+// Metafiles are drawn at the screen's 96 dpi, the references at 72 dpi and framed on the
+// drawing; MetafileCorpusTest compares the pictures.
 bool loadOnly(const Row& row) {
   return row.format == "ico" || row.format == "cur" || row.format == "ani" || row.format == "wmf" ||
          row.format == "emf";
@@ -163,20 +210,19 @@ TEST(Corpus, ReadersMatchTheReferences) {
         EXPECT_NO_THROW(reader->LoadFromFile(file));
         EXPECT_TRUE(reader->Empty());
       } else {
-        EXPECT_THROW(reader->LoadFromFile(file), EInvalidGraphic);
+        EXPECT_EQ(failureMessage(*reader, file), o->message);
       }
       continue;
     }
     if (row.expected != "ok") {
-      // Corrupt or unsupported: the reader's own error, or an empty picture; never a crash.
-      try {
-        reader->LoadFromFile(file);
-      } catch (const EInvalidGraphic&) {
-      } catch (const EGraphicCompression&) {
-      } catch (const EColorConversionError&) {
-      } catch (const EOutOfResources&) {
-      } catch (const EStreamError&) {
+      const ExpectedFailure* f = failureOf(row);
+      if (!f) {
+        ADD_FAILURE() << row.expected
+                      << " file not in kFailures: " << failureMessage(*reader, file);
+        continue;
       }
+      SCOPED_TRACE(f->why);
+      EXPECT_EQ(failureMessage(*reader, file), f->message);
       continue;
     }
     try {
@@ -185,6 +231,8 @@ TEST(Corpus, ReadersMatchTheReferences) {
       ADD_FAILURE() << "failed: " << e.what();
       continue;
     }
+    // Some readers leave an empty picture instead of raising (metafiles).
+    EXPECT_FALSE(reader->Empty()) << reader->EmptyPictureReason();
     if (row.reference == "-" || row.reference.empty() || loadOnly(row)) continue;
     const QImage ref = QImage(QString::fromStdString((kCorpus / row.reference).string()))
                            .convertToFormat(QImage::Format_ARGB32);

@@ -279,8 +279,52 @@ TEST(MetafileInput, GarbageAndTruncatedFilesGiveAnEmptyPictureOrFalse) {
   e.Rec(86, {0, 0, 0, 0, 0x7FFFFFFF}).Rec(91, {0, 0, 0, 0, -1, -1, 5}).Rec(84, {0, 0, 0, 0, 1});
   e.Rec(81, {0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 1000, 40, 2000, 100, 0, 0xCC0020, 5, 5});
   EXPECT_EQ(Load(e.File(2540, 2540))->Width(), 96);
-  // Absurd sizes are refused with an empty picture.
-  EXPECT_TRUE(Load(Wmf().Placeable(-32768, -32768, 32767, 32767, 1))->Empty());
+  // Absurd sizes are refused with an empty picture, and the reader says why.
+  const auto absurd = Load(Wmf().Placeable(-32768, -32768, 32767, 32767, 1));
+  EXPECT_TRUE(absurd->Empty());
+  EXPECT_EQ(absurd->EmptyPictureReason(), "Invalid WMF Image");
+  TWMFGraphic emf;
+  emf.SetFileName("bad.EMF");
+  TMemoryStream garbage(std::vector<uint8_t>(100, 0xFF));
+  emf.LoadFromStream(garbage);
+  EXPECT_EQ(emf.EmptyPictureReason(), "Invalid EMF Image");
+  EXPECT_EQ(Load(Wmf().Plain())->EmptyPictureReason(), "");
+}
+
+// A header of a hundred bytes can ask for any size: the picture stays within 2^24 pixels,
+// keeping the proportions and the whole drawing.
+TEST(MetafileInput, HugeHeadersAreDrawnSmaller) {
+  Emf halves;  // the right half red, in reference-device pixels (96 dpi)
+  halves.Rec(39, {1, 0, 0x0000FF, 0}).Rec(37, {1}).Rec(37, {int32_t(0x80000008)});
+  halves.Rec(43, {8192, 0, 16384, 16384});
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int width, height;
+  } cases[] = {
+      {"EMF frame of 16384 x 16384 pixels", halves.File(433493, 433493), 4096, 4096},
+      {"EMF frame of 16384 x 8192 pixels", Emf().File(433493, 216747), 5792, 2896},
+      {"placeable WMF box of 16384 x 16384 pixels", Wmf().Placeable(0, 0, 16384, 16384, 96), 4096,
+       4096},
+      {"placeable WMF box of 32767 x 500 pixels, within the limit",
+       Wmf().Placeable(0, 0, 32767, 500, 96), 32767, 500},
+  };
+  std::unique_ptr<TWMFGraphic> first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWMFGraphic g;
+    TMemoryStream s(c.bytes);
+    ASSERT_TRUE(g.ReadProperties(s, 0));
+    EXPECT_EQ(g.Properties().Width, c.width);
+    EXPECT_EQ(g.Properties().Height, c.height);
+    auto loaded = Load(c.bytes);
+    EXPECT_EQ(loaded->Width(), c.width);
+    EXPECT_EQ(loaded->Height(), c.height);
+    if (!first) first = std::move(loaded);
+  }
+  EXPECT_EQ(Rgb(*first, 2047, 2000), kWhite);
+  EXPECT_EQ(Rgb(*first, 2049, 2000), kRed);
+  EXPECT_EQ(Rgb(*first, 4095, 4095), kRed);
 }
 
 TEST(MetafileCorpus, DrawsTheClockAtScreenResolution) {

@@ -213,7 +213,24 @@ TEST(XPMReader, ColourValues) {
       {"none", TXPMColor{255, 255, 255}},
       {"Red", TXPMColor{255, 0, 0}},
       {"navy", TXPMColor{0, 0, 128}},
-      {"papaya whip", std::nullopt},
+      // The whole X11 database, numbered variants too, in any case and spacing.
+      {"papaya whip", TXPMColor{255, 239, 213}},
+      {"firebrick", TXPMColor{178, 34, 34}},
+      {"red3", TXPMColor{205, 0, 0}},
+      {"SteelBlue4", TXPMColor{54, 100, 139}},
+      {"bisque4", TXPMColor{139, 125, 107}},
+      {"Light Goldenrod Yellow", TXPMColor{250, 250, 210}},
+      {"MEDIUMSPRINGGREEN", TXPMColor{0, 250, 154}},
+      {"dark slate grey", TXPMColor{47, 79, 79}},
+      {"gray30", TXPMColor{77, 77, 77}},
+      {"grey 70", TXPMColor{179, 179, 179}},
+      {"crimson", TXPMColor{220, 20, 60}},
+      {"web gray", TXPMColor{128, 128, 128}},
+      {"X11 Gray", TXPMColor{190, 190, 190}},
+      {"aaa", std::nullopt},   // before the first name
+      {"zzz", std::nullopt},   // after the last
+      {"red5", std::nullopt},  // the numbered variants stop at 4
+      {"papaya smoothie", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -231,7 +248,7 @@ TEST(XPMReader, DecodesPixels) {
        "\"2 1 2 2 0 0\",\n\"a  m white s bg c blue\",\n\" a c light gray\",\n\"a  a\"",
        "0000ff d3d3d3"},
       {"mono key only, unknown name black, long row",
-       "\"2 1 2 1\"\n\"a m white\"\n\"b c papayawhip\"\n\"abXYZ\"", "ffffff 000000"},
+       "\"2 1 2 1\"\n\"a m white\"\n\"b c papayasmoothie\"\n\"abXYZ\"", "ffffff 000000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -113,6 +113,25 @@ MetafileHeader ReadEmf(ByteReader& r) {
   return h;
 }
 
+void FitCanvas(MetafileHeader& h) {
+  const double pixels = static_cast<double>(h.width) * h.height;
+  if (h.width > kMaxRealSide || h.height > kMaxRealSide || pixels > kMaxRealPixels)
+    throw HeaderError();
+  if (pixels <= static_cast<double>(kMaxCanvasPixels)) return;
+  // Rounding both sides down keeps the product within the limit.
+  const double scale = std::sqrt(static_cast<double>(kMaxCanvasPixels) / pixels);
+  h.width = std::max(1, static_cast<int>(h.width * scale));
+  h.height = std::max(1, static_cast<int>(h.height * scale));
+}
+
+MetafileHeader Read(ByteReader& r, uint32_t key) {
+  MetafileHeader h = key == kPlaceableKey ? ReadWmf(r, true)
+                     : key == 1           ? ReadEmf(r)
+                                          : ReadWmf(r, false);
+  FitCanvas(h);
+  return h;
+}
+
 }  // namespace
 
 std::optional<MetafileHeader> ReadMetafileHeader(std::span<const uint8_t> data) {
@@ -121,9 +140,7 @@ std::optional<MetafileHeader> ReadMetafileHeader(std::span<const uint8_t> data) 
     const auto first = r.Peek(4);
     if (first.size() < 4) return std::nullopt;
     const uint32_t key = first[0] | first[1] << 8 | first[2] << 16 | uint32_t{first[3]} << 24;
-    if (key == kPlaceableKey) return ReadWmf(r, true);
-    if (key == 1) return ReadEmf(r);
-    return ReadWmf(r, false);
+    return Read(r, key);
   } catch (const HeaderError&) {
     return std::nullopt;
   }

@@ -2,6 +2,11 @@
 // The headers of Windows metafiles: placeable WMF (key 0x9AC6CDD7, bounding box, units per
 // inch), plain WMF and EMF (EMR_HEADER), and the picture size they give at the screen's 96
 // pixels per inch. Bounds-checked; never throws.
+//
+// A header of a few bytes can ask for any size, so the picture is bounded: a size over
+// kMaxCanvasPixels is drawn smaller, keeping its proportions (a vector drawing loses nothing
+// that a screen could show), and one beyond kMaxRealSide a side or kMaxRealPixels is no
+// drawing at all and refused.
 
 #include <QPointF>
 #include <QRectF>
@@ -12,12 +17,16 @@
 namespace pixolet::metafile {
 
 inline constexpr double kScreenDpi = 96;
+// 4096 x 4096: 64 MB for the drawing surface and 48 MB for the 24-bit picture.
+inline constexpr int64_t kMaxCanvasPixels = int64_t{1} << 24;
+inline constexpr double kMaxRealSide = 32767;  // QPainter's raster engine is exact below it
+inline constexpr double kMaxRealPixels = double(int64_t{1} << 28);
 
 enum class MetafileKind { PlaceableWmf, Wmf, Emf };
 
 struct MetafileHeader {
   MetafileKind kind = MetafileKind::Wmf;
-  int width = 0, height = 0;  // picture pixels
+  int width = 0, height = 0;  // picture pixels, within kMaxCanvasPixels
   size_t firstRecord = 0;     // offset of the first record after the header(s)
   // WMF: the window the picture shows until the records set one (logical units).
   QRectF window;
@@ -26,7 +35,7 @@ struct MetafileHeader {
   QPointF pixelsPerMm;
 };
 
-// Nothing when the bytes do not begin with a metafile header.
+// Nothing when the bytes do not begin with a metafile header, or its size is refused.
 std::optional<MetafileHeader> ReadMetafileHeader(std::span<const uint8_t> data);
 
 }  // namespace pixolet::metafile
