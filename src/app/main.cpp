@@ -1,5 +1,7 @@
 // pixolet: the program. Switches first, then the single-instance hand-over, then the window.
 
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,9 @@
 using namespace pixolet;
 
 int main(int argc, char** argv) {
+  // Browsing frees and allocates thousands of thumbnails per folder: giving that memory back to
+  // the system between visits makes every reopen pay fresh page faults (half its time here).
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (auto code = RunSwitches(args, std::cerr)) return *code;
 

@@ -161,6 +161,51 @@ std::vector<TScanEntry> TScanThread::List(const TScanRequest& request) {
   return entries;
 }
 
+void TScanThread::Prioritise(unsigned serial, int first, int last) {
+  std::lock_guard lock(mutex_);
+  prioritySerial_ = serial;
+  priorityFirst_ = first;
+  priorityLast_ = last;
+}
+
+int TScanThread::NextIndex(const std::vector<char>& built, int& cursor) {
+  const int count = static_cast<int>(built.size());
+  int first = 0, last = -1;
+  {
+    std::lock_guard lock(mutex_);
+    if (prioritySerial_ == listingSerial_) first = priorityFirst_, last = priorityLast_;
+  }
+  for (int i = std::max(first, 0); i <= std::min(last, count - 1); ++i)
+    if (!built[i]) return i;
+  while (cursor < count && built[cursor]) ++cursor;
+  return cursor < count ? cursor : -1;
+}
+
+bool TScanThread::BuildOne(int index) {
+  buildIndex_ = index;
+  for (int attempt = 0; attempt < kMaxBuildTries; ++attempt) {
+    if (steps_.beforeBuild) steps_.beforeBuild(index);
+    if (restart_) return true;
+    // The step may run after this scan was given up (its owner gone): it keeps its result.
+    auto done = std::make_shared<std::atomic<bool>>(true);
+    if (!RunStep([build = steps_.buildItem, index, done] { *done = build(index); })) return false;
+    if (*done) break;
+  }
+  return true;
+}
+
+bool TScanThread::BuildAll(int count) {
+  std::vector<char> built(count, 0);
+  int cursor = 0;
+  while (!restart_) {
+    const int index = NextIndex(built, cursor);
+    if (index < 0) break;
+    built[index] = 1;
+    if (!BuildOne(index)) return false;
+  }
+  return true;
+}
+
 void TScanThread::Execute() {
   for (;;) {
     TScanRequest request;
@@ -179,15 +224,11 @@ void TScanThread::Execute() {
       return ScanEntryLess(request.sortOrder, a, b);
     });
     if (terminated_) return;
+    ++listingSerial_;
     if (!restart_ && !RunStep([listing = steps_.listing, entries] { listing(entries); })) return;
     if (restart_) continue;
     if (terminated_) return;
-    for (int i = 0; i < static_cast<int>(entries.size()) && !restart_; ++i) {
-      buildIndex_ = i;
-      if (steps_.beforeBuild) steps_.beforeBuild(i);
-      if (restart_) break;
-      if (!RunStep([build = steps_.buildItem, i] { build(i); })) return;
-    }
+    if (!BuildAll(static_cast<int>(entries.size()))) return;
     if (terminated_) return;
     if (!restart_) RunStep(steps_.endOfScan);
   }

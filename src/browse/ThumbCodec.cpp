@@ -145,10 +145,9 @@ TBitmap DecodeJpeg(std::span<const uint8_t> payload, int width, int height) {
     Invalid();
   }
   if (jpeg.Width() != width || jpeg.Height() != height) Invalid();
-  TBitmap bitmap;
-  bitmap.Assign(jpeg);
-  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
-  return bitmap;
+  jpeg.SetPixelFormat(TPixelFormat::pf24bit);
+  // The pixels are taken, not copied: a reopened folder decodes a thousand of these.
+  return TBitmap(static_cast<TBitmap&&>(jpeg));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 // statements the view repeats for every file.
 struct TThumbDataClient::FolderTable {
   std::unique_ptr<TSqlDatabase> db;
-  std::unique_ptr<TSqlStatement> find, drop, insert;
+  std::unique_ptr<TSqlStatement> find, has, drop, insert;
   int64_t rowId = 0;
   int pending = 0;  // rows added since the last commit
   Clock::time_point since;
@@ -25,6 +25,8 @@ struct TThumbDataClient::FolderTable {
         db->Handle(),
         "SELECT Bitmap FROM Thumbs WHERE NameKey = ?1 AND FileAge = ?2 ORDER BY rowid DESC "
         "LIMIT 1");
+    has = std::make_unique<TSqlStatement>(
+        db->Handle(), "SELECT 1 FROM Thumbs WHERE NameKey = ?1 AND FileAge = ?2 LIMIT 1");
     drop = std::make_unique<TSqlStatement>(db->Handle(), "DELETE FROM Thumbs WHERE NameKey = ?1");
     insert = std::make_unique<TSqlStatement>(
         db->Handle(), "INSERT INTO Thumbs(FileName, FileAge, Bitmap, NameKey) VALUES(?1,?2,?3,?4)");
@@ -120,7 +122,9 @@ void TThumbDataClient::DeleteIndexRow(int64_t rowId) {
 }
 
 void TThumbDataClient::OpenFolder(const std::string& path, int width, int height) {
-  if (!currentFolder_.empty() && FoldName(path) == FoldName(currentFolder_)) return;
+  if (!currentFolder_.empty() && FoldName(path) == FoldName(currentFolder_) &&
+      width == currentWidth_ && height == currentHeight_)
+    return;
   CloseFolder();
   if (path.empty()) return;
   currentFolder_ = path;
@@ -186,11 +190,15 @@ void TThumbDataClient::Commit() {
   CommitPending();
 }
 
-bool TThumbDataClient::FindThumb(const std::string& fileName, int32_t age) {
-  found_.reset();
+bool TThumbDataClient::ReadyToRead() {
   if (!table_ || !table_->db) return false;
   if (table_->pending > 0 && Clock::now() - table_->since >= kCommitDelay) CommitPending();
-  if (!table_->db) return false;
+  return table_->db != nullptr;
+}
+
+bool TThumbDataClient::FindThumb(const std::string& fileName, int32_t age) {
+  found_.reset();
+  if (!ReadyToRead()) return false;
   auto& find = *table_->find;
   try {
     find.Reset();
@@ -210,11 +218,42 @@ bool TThumbDataClient::FindThumb(const std::string& fileName, int32_t age) {
   return false;
 }
 
+bool TThumbDataClient::HasThumb(const std::string& fileName, int32_t age) {
+  if (!ReadyToRead()) return false;
+  auto& has = *table_->has;
+  try {
+    has.Reset();
+    const bool found = has.Bind(1, FoldName(fileName)).Bind(2, int64_t{age}).Step();
+    has.Reset();
+    return found;
+  } catch (const ESqlite& e) {
+    Log("look up " + fileName, e);
+    has.Reset();
+    if (e.Damaged()) DropFolderTable(true);
+  }
+  return false;
+}
+
+std::unordered_set<std::string> TThumbDataClient::StoredNames() {
+  std::unordered_set<std::string> names;
+  if (!ReadyToRead()) return names;
+  try {
+    auto st = table_->db->Prepare("SELECT DISTINCT NameKey FROM Thumbs");
+    while (st.Step()) names.insert(st.Text(0));
+  } catch (const ESqlite& e) {
+    Log("list names", e);
+    names.clear();
+    if (e.Damaged()) DropFolderTable(true);
+  }
+  return names;
+}
+
 void TThumbDataClient::LoadThumb(TBitmap& bitmap) {
   if (found_)
-    bitmap.Assign(*found_);
+    bitmap = std::move(*found_);
   else
     bitmap.Assign(TBitmap());
+  found_.reset();
 }
 
 void TThumbDataClient::AddThumb(const std::string& fileName, const TBitmap& bitmap, int32_t age) {

@@ -36,6 +36,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "browse/ThumbStoreFiles.h"
 #include "platform/graphics/Bitmap.h"
@@ -59,8 +60,9 @@ class TThumbDataClient {
   TThumbDataClient(const TThumbDataClient&) = delete;
   TThumbDataClient& operator=(const TThumbDataClient&) = delete;
 
-  // Makes path the current folder; nothing happens when it already is (ignoring case). A folder
-  // stored for another size loses its thumbnails.
+  // Makes path the current folder; nothing happens when it already is (ignoring case) for the
+  // same size. A folder stored for another size loses its thumbnails, the current one too: a
+  // size change followed by a reload must not keep the old size's table.
   void OpenFolder(const std::string& path, int width, int height);
   // Commits and closes the current folder table; CurrentFolder becomes empty.
   void CloseFolder();
@@ -68,8 +70,13 @@ class TThumbDataClient {
   // Whether the current folder has a readable thumbnail for fileName made at age (the newest
   // such row); false on any error. A hit is kept for LoadThumb.
   bool FindThumb(const std::string& fileName, int32_t age);
-  // The thumbnail of the last successful FindThumb (24-bit, or 32-bit with alpha); an empty
-  // bitmap when there was none.
+  // Whether FindThumb would find a row, without reading its bitmap (a damaged one counts).
+  bool HasThumb(const std::string& fileName, int32_t age);
+  // The names (as FoldName gives them) that have a thumbnail of any age in the current folder,
+  // in one query and without reading a bitmap: a listing of many files asks once, not per file.
+  std::unordered_set<std::string> StoredNames();
+  // The thumbnail of the last successful FindThumb (24-bit, or 32-bit with alpha), handed over
+  // once; an empty bitmap when there was none.
   void LoadThumb(TBitmap& bitmap);
   // Stores the thumbnail of fileName at age in the current folder; older rows of the same name
   // are dropped. Nothing is stored without a current folder or for an empty bitmap or one larger
@@ -114,6 +121,8 @@ class TThumbDataClient {
   void MakeDataFile();
   void DropFolderTable(bool deleteRow);
   void CommitPending();
+  // Whether the folder table can be read (commits rows that waited too long first).
+  bool ReadyToRead();
   void InsertThumb(const std::string& fileName, const std::vector<uint8_t>& blob, int32_t age);
   bool PruneDataFile(const std::filesystem::path& file, const std::string& directory);
 

@@ -12,7 +12,7 @@
 #include "browse/InplaceEdit.h"
 #include "browse/ScanThread.h"
 #include "browse/ThumbDataClient.h"
-#include "browse/ThumbMaker.h"
+#include "browse/ThumbPrefetcher.h"
 #include "platform/paths/Paths.h"
 #include "platform/shell/ShellIcons.h"
 #include "platform/text/TextUtil.h"
@@ -59,14 +59,11 @@ TThumbView::TThumbView(QWidget* parent) : TWindowControl(parent) {
   QPointer<TThumbView> guard(this);
   TScanSteps steps;
   steps.listing = [this](const std::vector<TScanEntry>& e) { ListingStep(e); };
-  steps.buildItem = [this](int index) { BuildItem(index); };
+  steps.buildItem = [this](int index) { return BuildItem(index); };
   steps.endOfScan = [this] { EndOfScanStep(); };
+  // The scanning thread, not this one, waits for the entry's decode.
   steps.beforeBuild = [this](int index) {
-    std::string path;
-    {
-      std::lock_guard lock(prefetchMutex_);
-      if (index < static_cast<int>(prefetchPaths_.size())) path = prefetchPaths_[index];
-    }
+    const std::string path = PrefetchPath(index);
     if (!path.empty()) prefetcher_->Wait(path);
   };
   // Steps are queued to this view's thread; one still queued when the view is gone is dropped.
@@ -231,6 +228,7 @@ void TThumbView::SetItemCount(int n) {
     item.HasImage = false;
   }
   items_.resize(std::max(0, n));
+  for (int i = 0; i < n; ++i) items_[i].ListIndex = i;
 }
 
 // ---- Selection ----
@@ -328,6 +326,9 @@ void TThumbView::RemoveItemsWhere(const std::function<bool(int)>& remove, bool f
   };
   for (int i = ItemCount() - 1; i >= 0; --i) {
     if (!remove(i)) continue;
+    // A decode waiting for the entry would hold a place among the pool's results for good.
+    const std::string prefetched = PrefetchPath(items_[i].ListIndex);
+    if (!prefetched.empty()) prefetcher_->Forget(prefetched);
     items_.erase(items_.begin() + i);
     if (followFocus) {
       follow(focusIndex_, i);

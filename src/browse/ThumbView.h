@@ -50,6 +50,9 @@ struct TThumbItem {
   std::string TypeText;
   std::string SizeText;
   std::string DateText;
+  // The entry's index in the scan's listing; ascending along the list, which only loses entries
+  // after the listing, so a build step finds its entry after removals.
+  int ListIndex = 0;
 
   bool Invalid() const { return !HasImage && IconIndex == -1; }
 };
@@ -170,7 +173,8 @@ class TThumbView : public TWindowControl {
 
   // The steps of a scan (run on the user-interface thread by the scanning thread).
   void ListingStep(const std::vector<TScanEntry>& entries);
-  void BuildItem(int index);
+  // index is the entry's ListIndex; false when the entry waits for a decode on the pool first.
+  bool BuildItem(int index);
   void EndOfScanStep();
 
   void UpdateScrollRange() override;
@@ -210,10 +214,21 @@ class TThumbView : public TWindowControl {
   // (none when removed), else they stay as numbers for the caller to clamp.
   void RemoveItemsWhere(const std::function<bool(int)>& remove, bool followFocus);
   void MakeTexts(TThumbItem& item, const std::string& path);
-  void MakePicture(TThumbItem& item, const std::string& path);
-  bool MakeThumbPicture(TThumbItem& item, const std::string& path);
+  // What a build step gives its entry.
+  struct TPicture {
+    bool hasImage = false;
+    int iconIndex = -1;
+    std::unique_ptr<TBitmap> thumbnail;
+  };
+  // False when the picture is to be decoded on the pool first (the entry is left as it is).
+  bool MakePicture(const TThumbItem& item, const std::string& path, TPicture& picture);
+  bool MakeThumbPicture(const TThumbItem& item, const std::string& path, TPicture& picture);
   void RequestPrefetch(const std::vector<TScanEntry>& entries);
   void PrioritiseVisible(int first, int last);
+  // The position of the entry with this ListIndex; -1 when it was removed.
+  int IndexOfListed(int listIndex) const;
+  // The path handed to the prefetcher for a listed entry (empty: none).
+  std::string PrefetchPath(int listIndex);
 
   // ThumbViewLayout.cpp
   void PositionHeader();
@@ -279,11 +294,16 @@ class TThumbView : public TWindowControl {
 
   std::unique_ptr<TThumbDataClient> store_;
   std::unique_ptr<TThumbPrefetcher> prefetcher_;
-  // The paths handed to the prefetcher by entry index (empty: not requested); read by the
+  // The paths handed to the prefetcher by ListIndex (empty: not requested); read by the
   // scanning thread before each build step, hence the lock.
   std::mutex prefetchMutex_;
   std::vector<std::string> prefetchPaths_;
   int prioritisedFirst_ = -1, prioritisedLast_ = -1;
+  // The scanner's number of the listing shown, for its visible range.
+  unsigned listingSerial_ = 0;
+  int listedCount_ = 0, builtCount_ = 0;
+  // The last entry whose build waited for the pool: it is not sent there twice.
+  int deferredIndex_ = -1;
   std::unique_ptr<TScanThread> scanner_;
 };
 

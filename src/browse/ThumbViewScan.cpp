@@ -4,11 +4,14 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <unordered_set>
 
 #include "browse/Resample.h"
 #include "browse/ScanThread.h"
+#include "browse/StoreNames.h"
 #include "browse/ThumbDataClient.h"
 #include "browse/ThumbMaker.h"
+#include "browse/ThumbPrefetcher.h"
 #include "browse/ThumbView.h"
 #include "platform/fs/FileAge.h"
 #include "platform/shell/ShellIcons.h"
@@ -37,6 +40,7 @@ std::unique_ptr<TBitmap> fitTile(const TBitmap& source) {
 
 void TThumbView::ListingStep(const std::vector<TScanEntry>& entries) {
   ++generation_;
+  listingSerial_ = scanner_->ListingSerial();
   BeginUpdate();
   SetItemCount(static_cast<int>(entries.size()));
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -51,25 +55,29 @@ void TThumbView::ListingStep(const std::vector<TScanEntry>& entries) {
   }
   selectedCount_ = 0;
   prioritisedFirst_ = prioritisedLast_ = -1;
+  listedCount_ = static_cast<int>(entries.size());
+  builtCount_ = 0;
+  deferredIndex_ = -1;
   RequestPrefetch(entries);
   EndUpdate();
   if (OnProgressBegin) OnProgressBegin(this);
 }
 
-// Files whose thumbnail the store does not hold are decoded ahead on worker threads.
+// Files whose name the store does not hold are decoded ahead on worker threads. The store is
+// asked once for its names and reads no picture; the age is checked by the build step, which
+// sends a changed file to the pool then.
 void TThumbView::RequestPrefetch(const std::vector<TScanEntry>& entries) {
   std::vector<std::string> byIndex(entries.size());
   std::vector<std::string> misses;
   const bool pictures =
       viewStyle_ == TThumbViewStyle::vsThumbnails || viewStyle_ == TThumbViewStyle::vsTiles;
   if (pictures) {
+    const std::unordered_set<std::string> stored = store_->StoredNames();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const TScanEntry& e = entries[i];
-      if (e.isDirectory || !wantsThumbnail(e.name)) continue;
-      const std::string path = EntryPath(folderPath_, e.name);
-      if (store_->FindThumb(e.name, FileAgeOf(path))) continue;
-      byIndex[i] = path;
-      misses.push_back(path);
+      if (e.isDirectory || !wantsThumbnail(e.name) || stored.contains(FoldName(e.name))) continue;
+      byIndex[i] = EntryPath(folderPath_, e.name);
+      misses.push_back(byIndex[i]);
     }
   }
   {
@@ -80,40 +88,64 @@ void TThumbView::RequestPrefetch(const std::vector<TScanEntry>& entries) {
   if (!misses.empty()) prefetcher_->Request(misses, thumbWidth_, thumbHeight_);
 }
 
+std::string TThumbView::PrefetchPath(int listIndex) {
+  std::lock_guard lock(prefetchMutex_);
+  return listIndex >= 0 && listIndex < static_cast<int>(prefetchPaths_.size())
+             ? prefetchPaths_[listIndex]
+             : std::string();
+}
+
+// The scan builds the visible entries next, and their decodes move to the front of the pool.
 void TThumbView::PrioritiseVisible(int first, int last) {
   if (first == prioritisedFirst_ && last == prioritisedLast_) return;
   prioritisedFirst_ = first;
   prioritisedLast_ = last;
+  if (first < 0 || first > last || last >= ItemCount()) return;
+  scanner_->Prioritise(listingSerial_, items_[first].ListIndex, items_[last].ListIndex);
   std::lock_guard lock(prefetchMutex_);
   // From the last to the first, so that the first visible entry ends at the front.
-  for (int i = std::min(last, static_cast<int>(prefetchPaths_.size()) - 1); i >= first; --i) {
+  for (int i = last; i >= first; --i) {
     const TThumbItem& item = items_[i];
-    if (!prefetchPaths_[i].empty() && item.HasImage && !item.Thumbnail && item.IconIndex == -1)
-      prefetcher_->Prioritise(prefetchPaths_[i]);
+    const auto listed = static_cast<std::size_t>(item.ListIndex);
+    if (listed < prefetchPaths_.size() && !prefetchPaths_[listed].empty() && item.HasImage &&
+        !item.Thumbnail && item.IconIndex == -1)
+      prefetcher_->Prioritise(prefetchPaths_[listed]);
   }
 }
 
-void TThumbView::BuildItem(int index) {
-  if (Updating() || index < 0 || index >= ItemCount()) return;
+int TThumbView::IndexOfListed(int listIndex) const {
+  const auto it =
+      std::lower_bound(items_.begin(), items_.end(), listIndex,
+                       [](const TThumbItem& item, int value) { return item.ListIndex < value; });
+  return it != items_.end() && it->ListIndex == listIndex ? static_cast<int>(it - items_.begin())
+                                                          : -1;
+}
+
+bool TThumbView::BuildItem(int listIndex) {
+  if (Updating() || IndexOfListed(listIndex) < 0) return true;
   // Let the user click, scroll or pick another folder between two entries.
   const unsigned generation = generation_;
-  const std::string name = items_[index].Name;
   QPointer<TThumbView> self(this);
   QCoreApplication::processEvents();
-  if (!self || Updating() || generation != generation_) return;
+  if (!self || Updating() || generation != generation_) return true;
   // The entry may have been removed meanwhile (a file operation): leave it alone then.
-  if (index >= ItemCount() || items_[index].Name != name) return;
+  const int index = IndexOfListed(listIndex);
+  if (index < 0) return true;
 
-  TThumbItem& item = items_[index];
-  item.HasImage = false;
-  item.IconIndex = -1;
-  item.Thumbnail.reset();
   const std::string path = ItemPath(index);
+  TPicture picture;
+  if (!MakePicture(items_[index], path, picture)) return false;
+  TThumbItem& item = items_[index];
+  item.HasImage = picture.hasImage;
+  item.IconIndex = picture.iconIndex;
+  item.Thumbnail = std::move(picture.thumbnail);
   if (viewStyle_ == TThumbViewStyle::vsTiles || viewStyle_ == TThumbViewStyle::vsDetails)
     MakeTexts(item, path);
-  MakePicture(item, path);
   RepaintItem(index);
-  if (OnProgress) OnProgress(this, index * 100 / ItemCount());
+  // Entries scrolled into view go first, so the share done counts entries, not positions.
+  const int done = builtCount_++;
+  if (OnProgress) OnProgress(this, done * 100 / std::max(1, listedCount_));
+  return true;
 }
 
 void TThumbView::MakeTexts(TThumbItem& item, const std::string& path) {
@@ -129,39 +161,59 @@ void TThumbView::MakeTexts(TThumbItem& item, const std::string& path) {
   item.TypeText = typeNames_.TypeText(item.Name, item.IsDirectory);
 }
 
-void TThumbView::MakePicture(TThumbItem& item, const std::string& path) {
+bool TThumbView::MakePicture(const TThumbItem& item, const std::string& path, TPicture& picture) {
   const bool pictures =
       viewStyle_ == TThumbViewStyle::vsThumbnails || viewStyle_ == TThumbViewStyle::vsTiles;
-  if (!item.IsDirectory && pictures && wantsThumbnail(item.Name)) {
-    item.HasImage = MakeThumbPicture(item, path);
-    return;
-  }
-  item.IconIndex = ShellIconIndexOfPath(path, false);
+  if (!item.IsDirectory && pictures && wantsThumbnail(item.Name))
+    return MakeThumbPicture(item, path, picture);
+  picture.iconIndex = ShellIconIndexOfPath(path, false);
+  return true;
 }
 
-bool TThumbView::MakeThumbPicture(TThumbItem& item, const std::string& path) {
+// The picture comes from the store, or from the pool, which the scanning thread waited for.
+// A file the pool was not asked for (changed since the listing, or its stored picture damaged)
+// goes there now and the step runs again: this thread decodes no image.
+bool TThumbView::MakeThumbPicture(const TThumbItem& item, const std::string& path,
+                                  TPicture& picture) {
   const bool tiles = viewStyle_ == TThumbViewStyle::vsTiles;
   const int32_t age = FileAgeOf(path);
   auto bitmap = std::make_unique<TBitmap>();
   if (store_->FindThumb(item.Name, age)) {
     store_->LoadThumb(*bitmap);
     if (tiles && (bitmap->Width() > 47 || bitmap->Height() > 47)) bitmap = fitTile(*bitmap);
-    item.Thumbnail = std::move(bitmap);
-    return !item.Thumbnail->Empty();
+    picture.hasImage = !bitmap->Empty();
+    picture.thumbnail = std::move(bitmap);
+    return true;
   }
-  bool failed = false;
-  if (!prefetcher_->Take(path, *bitmap, failed)) {
-    if (failed) return false;
-    try {
-      MakeThumbnail(*bitmap, path, thumbWidth_, thumbHeight_);
-    } catch (const std::exception&) {
-      return false;  // stays invalid; nothing stored, so it is tried again next time
-    }
+  switch (prefetcher_->Take(path, *bitmap)) {
+    case TThumbPrefetcher::TResult::Made:
+      break;
+    case TThumbPrefetcher::TResult::Failed:
+      return true;  // stays invalid; nothing stored, so it is tried again next time
+    case TThumbPrefetcher::TResult::NotRequested:
+    case TThumbPrefetcher::TResult::Pending:
+      if (deferredIndex_ != item.ListIndex) {
+        deferredIndex_ = item.ListIndex;
+        {
+          std::lock_guard lock(prefetchMutex_);
+          if (static_cast<std::size_t>(item.ListIndex) < prefetchPaths_.size())
+            prefetchPaths_[item.ListIndex] = path;
+        }
+        prefetcher_->Request({path}, thumbWidth_, thumbHeight_);
+        return false;
+      }
+      // Sent there already, and its request was dropped again meanwhile: made here after all.
+      try {
+        MakeThumbnail(*bitmap, path, thumbWidth_, thumbHeight_);
+      } catch (const std::exception&) {
+        return true;
+      }
   }
-  if (bitmap->Empty()) return false;
+  if (bitmap->Empty()) return true;
   store_->AddThumb(item.Name, *bitmap, age);
   if (tiles && (bitmap->Width() >= 48 || bitmap->Height() >= 48)) bitmap = fitTile(*bitmap);
-  item.Thumbnail = std::move(bitmap);
+  picture.hasImage = true;
+  picture.thumbnail = std::move(bitmap);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 
 #include "Graphs/ImageSource/BMPLoader.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
@@ -17,6 +18,8 @@
 namespace pixolet::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // "--size WxH" and "--filter N" among the arguments; the rest are positional.
 struct ThumbArgs {
@@ -47,6 +50,17 @@ ThumbArgs parseThumbArgs(const std::vector<std::string>& args) {
   return a;
 }
 
+// The folder as the view names it (absolute, without "." or ".." parts or a trailing slash), so
+// that the rows stored are the ones the view finds; empty when it is no folder.
+std::string ViewFolderPath(const std::string& typed) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(typed, ec);
+  if (ec || !fs::is_directory(absolute, ec)) return {};
+  std::string path = absolute.lexically_normal().string();
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
 }  // namespace
 
 int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -55,11 +69,16 @@ int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostr
     err << "usage: pixolet-cli thumbs FOLDER [--size WxH]\n";
     return 2;
   }
+  const std::string folder = ViewFolderPath(a.positional[0]);
+  if (folder.empty()) {
+    err << "pixolet-cli: " << a.positional[0] << ": no such folder\n";
+    return 1;
+  }
   const auto start = std::chrono::steady_clock::now();
   TThumbDataClient store(paths::thumbStoreDir());
   TThumbnailBuilder builder;
   builder.Store = &store;
-  builder.RootFolder = a.positional[0];
+  builder.RootFolder = folder;
   builder.ThumbWidth = a.width;
   builder.ThumbHeight = a.height;
   builder.CollectFiles();

@@ -134,5 +134,26 @@ TEST(Program, CliThumbsReusesTheStore) {
   EXPECT_TRUE(fs::exists(folder / "t.bmp"));
 }
 
+// The folder is stored as the view names it: a relative path typed with "." and ".." parts
+// finds the same rows as the absolute one. A folder that is not there is an error.
+TEST(Program, CliThumbsStoresTheFolderAsTheViewNamesIt) {
+  const fs::path folder = test::home() / "photos";
+  fs::create_directories(folder);
+  fs::copy_file(kCorpus / "bmp/pillow_rgb24.bmp", folder / "a.bmp");
+  const fs::path cwd = fs::current_path();
+  fs::current_path(test::home());
+  auto relative = test::run("pixolet-cli", {"thumbs", "photos/../photos/./", "--size", "64x48"});
+  fs::current_path(cwd);
+  EXPECT_EQ(relative.exitCode, 0) << relative.err;
+  EXPECT_NE(relative.out.find("made\t1\n"), std::string::npos) << relative.out;
+  auto absolute = test::run("pixolet-cli", {"thumbs", folder.string(), "--size", "64x48"});
+  EXPECT_NE(absolute.out.find("made\t0\nreused\t1\n"), std::string::npos) << absolute.out;
+
+  auto missing = test::run("pixolet-cli", {"thumbs", (test::home() / "nowhere").string()});
+  EXPECT_NE(missing.exitCode, 0);
+  EXPECT_NE(missing.err.find("nowhere"), std::string::npos) << missing.err;
+  EXPECT_TRUE(missing.out.empty()) << missing.out;
+}
+
 }  // namespace
 }  // namespace pixolet

@@ -93,6 +93,7 @@ struct Recorder {
             [this](int i) {
               if (onBuild) onBuild(i);
               ++built;
+              return true;
             },
             [this] {
               std::lock_guard lock(mutex);
@@ -151,6 +152,80 @@ TEST(ScanThread, ANewRequestAbandonsTheOldScanWithoutItsEnd) {
   EXPECT_EQ(r.log, (std::vector<std::string>{"list", "list", "end"}));
   EXPECT_EQ(r.listed.size(), 3u);  // "..", "sub", "x.jpg"
   EXPECT_EQ(r.built, 2 + 3);       // the old scan stopped after the entry that switched
+}
+
+// The view reports the visible entries of its listing: those not yet built go next, then the
+// scan goes on in order. A range of another listing changes nothing.
+TEST(ScanThread, VisibleEntriesAreBuiltFirst) {
+  const fs::path dir = makeFolder("visible", {"0.jpg", "1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg",
+                                              "6.jpg", "7.jpg", "8.jpg", "9.jpg"});
+  const std::vector<int> inOrder = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};  // "..", "sub", files
+  // The range is reported during the first step (entry 0 is being built then).
+  const struct {
+    int serialOffset, first, last;
+    std::vector<int> order;
+  } cases[] = {{0, 6, 8, {0, 6, 7, 8, 1, 2, 3, 4, 5, 9, 10, 11}},
+               {0, 0, 1, inOrder},
+               {0, 10, 40, {0, 10, 11, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+               {-1, 6, 8, inOrder},
+               {1, 6, 8, inOrder}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.serialOffset << " " << c.first << "-" << c.last);
+    std::vector<int> order;
+    std::atomic<bool> ended{false};
+    TScanThread* self = nullptr;
+    unsigned serial = 0;
+    TScanSteps steps;
+    steps.listing = [&](const std::vector<TScanEntry>&) { serial = self->ListingSerial(); };
+    steps.buildItem = [&](int i) {
+      order.push_back(i);
+      if (i == 0) self->Prioritise(serial + c.serialOffset, c.first, c.last);
+      return true;
+    };
+    steps.endOfScan = [&] { ended = true; };
+    TScanThread scan(steps, [](std::function<void()> f) { f(); });
+    self = &scan;
+    TScanRequest request;
+    request.folder = dir.string();
+    scan.StartScan(request);
+    ASSERT_TRUE(waitFor([&] { return ended.load(); }));
+    EXPECT_EQ(order, c.order);
+  }
+}
+
+// A build step that handed its decode to other threads runs again after beforeBuild waited;
+// one that never finishes is given up after kMaxBuildTries and the scan goes on to its end.
+TEST(ScanThread, AStepThatWaitsForWorkRunsAgain) {
+  const fs::path dir = makeFolder("again", {"a.jpg", "b.jpg"});
+  std::mutex m;
+  std::vector<std::string> log;
+  std::atomic<bool> ended{false};
+  TScanSteps steps;
+  steps.listing = [](const std::vector<TScanEntry>&) {};
+  int tries = 0;
+  steps.buildItem = [&](int i) {
+    std::lock_guard lock(m);
+    log.push_back("build " + std::to_string(i));
+    if (i == 2) return ++tries == 2;  // ready on the second try
+    return i != 3;                    // never ready
+  };
+  steps.beforeBuild = [&](int i) {
+    std::lock_guard lock(m);
+    log.push_back("wait " + std::to_string(i));
+  };
+  steps.endOfScan = [&] { ended = true; };
+  TScanThread scan(steps, [](std::function<void()> f) { f(); });
+  TScanRequest request;
+  request.folder = dir.string();
+  scan.StartScan(request);
+  ASSERT_TRUE(waitFor([&] { return ended.load(); }));
+  std::vector<std::string> expected = {"wait 0", "build 0", "wait 1", "build 1",
+                                       "wait 2", "build 2", "wait 2", "build 2"};
+  for (int i = 0; i < TScanThread::kMaxBuildTries; ++i) {
+    expected.push_back("wait 3");
+    expected.push_back("build 3");
+  }
+  EXPECT_EQ(log, expected);
 }
 
 TEST(ScanThread, StopDropsAStepThatNeverRuns) {

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <regex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "browse/StoreNames.h"
@@ -322,6 +323,56 @@ TEST(ThumbStore, ChangedSizeDeletesTheFolderData) {
   }
   store.OpenFolder("/p", 100, 120);
   EXPECT_TRUE(store.FindThumb("a.jpg", 1));
+}
+
+// A size change followed by a reload of the same folder (the appearance settings) must not keep
+// the old size's table open, nor add new thumbnails to it.
+TEST(ThumbStore, SameFolderOpenedForAnotherSizeSwitchesTables) {
+  TThumbDataClient store(Store());
+  store.OpenFolder("/p", 100, 100);
+  store.AddThumb("a.jpg", Picture(100, 75, 1), 1);
+  store.OpenFolder("/P", 64, 64);
+  EXPECT_EQ(store.CurrentWidth(), 64);
+  EXPECT_EQ(store.CurrentHeight(), 64);
+  EXPECT_FALSE(store.FindThumb("a.jpg", 1));
+  EXPECT_EQ(store.GetStoreSize().Count, 0);  // the old size's file went
+  store.AddThumb("a.jpg", Picture(64, 48, 2), 1);
+  store.OpenFolder("/p", 64, 64);  // the same folder and size: nothing happens
+  EXPECT_TRUE(store.FindThumb("a.jpg", 1));
+  store.CloseFolder();
+  store.OpenFolder("/p", 64, 64);
+  TBitmap out;
+  ASSERT_TRUE(store.FindThumb("a.jpg", 1));
+  store.LoadThumb(out);
+  EXPECT_EQ(out.Width(), 64);
+  EXPECT_EQ(IndexRows(), 1);
+}
+
+// The listing asks whether thumbnails exist without reading them: a damaged bitmap still counts
+// as present (FindThumb, which reads it, then misses and the thumbnail is made again).
+TEST(ThumbStore, PresenceChecksReadNoBitmap) {
+  TThumbDataClient store(Store());
+  store.OpenFolder("/p", 100, 100);
+  EXPECT_FALSE(store.HasThumb("a.jpg", 5));
+  EXPECT_TRUE(store.StoredNames().empty());
+  store.AddThumb("A.jpg", Picture(10, 10, 1), 5);
+  store.AddThumb("Ärger.png", Picture(10, 10, 2), 6);
+  EXPECT_TRUE(store.HasThumb("a.JPG", 5));  // pending rows are seen too
+  store.CloseFolder();
+  ASSERT_EQ(Scalar(DataFiles().at(0),
+                   "UPDATE Thumbs SET Bitmap = x'505854310a000a00030104000000fefe' WHERE "
+                   "FileAge = 5"),
+            -1);
+  store.OpenFolder("/p", 100, 100);
+  EXPECT_TRUE(store.HasThumb("a.jpg", 5));
+  EXPECT_FALSE(store.HasThumb("a.jpg", 6));
+  EXPECT_FALSE(store.HasThumb("b.jpg", 5));
+  EXPECT_EQ(store.StoredNames(), (std::unordered_set<std::string>{"a.jpg", FoldName("Ärger.png")}));
+  EXPECT_FALSE(store.FindThumb("a.jpg", 5));
+  EXPECT_TRUE(store.FindThumb("ärger.PNG", 6));
+  store.CloseFolder();
+  EXPECT_FALSE(store.HasThumb("a.jpg", 5));  // no folder, no thumbnails
+  EXPECT_TRUE(store.StoredNames().empty());
 }
 
 TEST(ThumbStore, FolderNamesWithQuotesAndCaseAreFoundAgain) {

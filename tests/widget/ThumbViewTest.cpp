@@ -6,11 +6,14 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
 #include "browse/InplaceEdit.h"
 #include "browse/ScanThread.h"
+#include "browse/ThumbDataClient.h"
 #include "browse/ThumbView.h"
 #include "support/TestHome.h"
 
@@ -745,7 +748,92 @@ class ThumbViewTest : public QObject {
     scan(f.v, dir);
     QCOMPARE(names(f.v),
              (std::vector<std::string>{"p0.bmp", "p2.bmp", "p3.bmp", "p4.bmp", "p5.bmp"}));
-    QVERIFY(f.v.Items(0).Thumbnail);
+    // The entries after the removed one moved up, and each was still built.
+    for (int i = 0; i < f.v.ItemCount(); ++i)
+      QVERIFY2(f.v.Items(i).Thumbnail, names(f.v)[i].c_str());
+  }
+
+  // Scrolled to the end as soon as the listing arrives: the visible entries are built before
+  // those above them, then the scan goes on with the rest, each entry once.
+  void visibleEntriesAreBuiltFirst() {
+    for (int i = 0; i < 80; ++i) test::writeFile("Long/t" + std::to_string(100 + i) + ".txt", "x");
+    Fixture f;
+    f.v.SetShowDirectories(false);
+    std::vector<int> order;
+    std::vector<char> seen;
+    std::vector<int> progress;
+    f.v.OnProgressBegin = [&](TThumbView* v) {
+      seen.assign(v->ItemCount(), 0);
+      v->ScrollTo(0, 1 << 20);
+      v->viewport()->repaint();
+    };
+    f.v.OnProgress = [&](TThumbView* v, int percent) {
+      progress.push_back(percent);
+      for (int i = 0; i < v->ItemCount(); ++i)
+        if (v->Items(i).IconIndex >= 0 && !seen[i]) seen[i] = 1, order.push_back(i);
+    };
+    scan(f.v, test::home() / "Long");
+    QCOMPARE(f.v.ItemCount(), 80);
+    QCOMPARE(int(order.size()), 80);
+    QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+    std::vector<int> visible;
+    for (int i = 0; i < 80; ++i)
+      if (f.v.ItemRect(i).intersects(f.v.viewport()->rect())) visible.push_back(i);
+    QVERIFY(!visible.empty() && visible.front() > 40);
+    const auto position = [&](int i) {
+      return std::find(order.begin(), order.end(), i) - order.begin();
+    };
+    for (int i : visible)
+      for (int above = 0; above < visible.front(); ++above) QVERIFY(position(i) < position(above));
+    std::vector<int> above;
+    for (int i : order)
+      if (i < visible.front()) above.push_back(i);
+    QVERIFY(std::is_sorted(above.begin(), above.end()));
+  }
+
+  // The appearance settings change the size and reload the same folder: the new size is made
+  // and stored, not the old size's thumbnails shown again.
+  void sizeChangeThenReloadMakesTheNewSize() {
+    const fs::path dir = makePhotos();
+    Fixture f;
+    f.v.SetShowDirectories(false);
+    scan(f.v, dir);
+    QCOMPARE(f.v.Items(0).Thumbnail->Width(), 100);
+    f.v.SetThumbWidth(60);
+    f.v.SetThumbHeight(60);
+    f.v.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(f.v.ScanComplete(), 30000);
+    QCOMPARE(QSize(f.v.Items(0).Thumbnail->Width(), f.v.Items(0).Thumbnail->Height()),
+             QSize(60, 45));
+    QCOMPARE(f.v.Store().CurrentWidth(), 60);
+    // The next visit with that size finds them in the store.
+    const auto age = fs::last_write_time(dir / "a.bmp");
+    test::writeFile("Photos/a.bmp", "damaged, same age");
+    fs::last_write_time(dir / "a.bmp", age);
+    TThumbView again;
+    again.SetShowDirectories(false);
+    again.SetThumbWidth(60);
+    again.SetThumbHeight(60);
+    scan(again, dir);
+    QVERIFY(again.Items(0).HasImage);
+    QCOMPARE(again.Items(0).Thumbnail->Width(), 60);
+  }
+
+  // A file changed after the listing found its name in the store: the build step sends it to
+  // the decoding threads and shows the new picture.
+  void touchedFileShowsItsNewPicture() {
+    const fs::path dir = makePhotos();
+    Fixture f;
+    f.v.SetShowDirectories(false);
+    scan(f.v, dir);
+    QCOMPARE(f.v.Items(0).Thumbnail->Width(), 100);
+    writeBmp(dir / "a.bmp", 200, 400);
+    fs::last_write_time(dir / "a.bmp", fs::last_write_time(dir / "a.bmp") + std::chrono::hours(1));
+    f.v.Reload();
+    QTRY_VERIFY_WITH_TIMEOUT(f.v.ScanComplete(), 30000);
+    QCOMPARE(names(f.v), (std::vector<std::string>{"a.bmp", "b.bmp"}));
+    QCOMPARE(QSize(f.v.Items(0).Thumbnail->Width(), f.v.Items(0).Thumbnail->Height()),
+             QSize(50, 100));
   }
 
   void newFolderAbandonsTheOldScan() {
