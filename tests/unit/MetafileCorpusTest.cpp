@@ -25,6 +25,7 @@
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/Metafile/MetaHeader.h"
 #include "Graphs/Metafile/MetaRender.h"
+#include "support/GuiEnvironment.h"
 
 namespace pixolet {
 namespace {
@@ -36,23 +37,7 @@ const fs::path kSource = fs::path(PIXOLET_SOURCE_DIR);
 const fs::path kCorpus = kSource / ".." / "shared" / "corpus";
 
 // Text needs fonts, fonts need a QGuiApplication.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-      app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-  }
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[8] = "tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+const auto* const kGui = ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment);
 
 struct Reference {
   const char* file;       // in the corpus

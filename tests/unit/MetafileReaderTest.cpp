@@ -8,6 +8,7 @@
 
 #include "Graphs/FormatWMF.h"
 #include "Graphs/GraphicRegistry.h"
+#include "support/GuiEnvironment.h"
 
 namespace pixolet {
 namespace {
@@ -17,25 +18,7 @@ namespace fs = std::filesystem;
 const fs::path kCorpus = fs::path(PIXOLET_SOURCE_DIR) / ".." / "shared" / "corpus";
 
 // Text needs fonts, fonts need a QGuiApplication.
-class GuiEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (!QCoreApplication::instance()) {
-      if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-      app_ = std::make_unique<QGuiApplication>(argc_, argv_);
-    }
-    RegisterMetafileReader();
-  }
-  // Before exit: the application must not outlive Qt's own static objects.
-  void TearDown() override { app_.reset(); }
-
- private:
-  int argc_ = 1;
-  char name_[8] = "tests";
-  char* argv_[2] = {name_, nullptr};
-  std::unique_ptr<QGuiApplication> app_;
-};
-const auto* const kGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+const auto* const kGui = ::testing::AddGlobalTestEnvironment(new test::GuiEnvironment);
 
 void PutU16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
