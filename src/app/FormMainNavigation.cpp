@@ -30,10 +30,6 @@ QString Padded(const std::string& text) {
   return "  " + QString::fromStdString(text);
 }
 
-bool EndsWith(const std::string& s, std::string_view tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 std::string TFormMain::SelectedPath() const {
@@ -113,7 +109,7 @@ void TFormMain::FolderChanged(TFolderSource source) {
 
 void TFormMain::ShowFile(const std::string& path) {
   if (path == currentFile_) return;
-  currentFile_ = EndsWith(path, "/") ? std::string() : path;
+  currentFile_ = path.ends_with('/') ? std::string() : path;
   TFileViewer& media = viewerPanel_->Viewer(TViewerKind::Media);
   TFileViewer& document = viewerPanel_->Viewer(TViewerKind::Document);
   media.SetFileName(std::string());

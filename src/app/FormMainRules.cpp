@@ -27,12 +27,6 @@ bool ClipboardHoldsFiles() {
   return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
-std::string ExtensionOf(const std::string& file) {
-  const std::string name = file.substr(file.find_last_of('/') + 1);
-  const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 std::string ExternalEditorFor(const std::string& file) {
   if (IsIconFile(file)) return Config.EditorIcon;
   if (IsImageFile(file)) return Config.EditorImage;
@@ -51,12 +45,7 @@ bool TFormMain::ImagePropEnabled() const {
 bool TFormMain::SelectionCommandsEnabled() const {
   if (currentFile_.empty()) return false;
   const int selected = thumbView_->SelectedCount();
-  if (selected == 1) {
-    const std::string parent = "/..";
-    return currentFile_.size() < parent.size() ||
-           currentFile_.compare(currentFile_.size() - parent.size(), parent.size(), parent) != 0;
-  }
-  return selected > 0;
+  return selected == 1 ? !currentFile_.ends_with("/..") : selected > 0;
 }
 
 void TFormMain::SetCommandRules() {
@@ -77,14 +66,13 @@ void TFormMain::SetCommandRules() {
   c.SetRule("FileProperties", [this] { return !currentFile_.empty(); });
   c.SetRule("CopyFilenames", [this] { return thumbView_->SelectedCount() > 0; });
   c.SetRule("EditExternal", [this] { return !ExternalEditorFor(currentFile_).empty(); });
-  c.SetRule("ShellOpen", [this] {
-    const std::string ext = ExtensionOf(currentFile_);
-    return !ext.empty() && AssociationVerbs(ext).open && !IsOwnAssociation(ext);
-  });
-  c.SetRule("ShellEdit", [this] {
-    const std::string ext = ExtensionOf(currentFile_);
-    return !ext.empty() && AssociationVerbs(ext).edit;
-  });
+  // Open leaves out the program's own association.
+  const auto verbs = [this] {
+    const std::string ext = LowerExt(currentFile_);
+    return ext.empty() ? TAssociationVerbs() : AssociationVerbs(ext);
+  };
+  c.SetRule("ShellOpen", [verbs] { return verbs().open; });
+  c.SetRule("ShellEdit", [verbs] { return verbs().edit; });
   c.SetRule("Paste", ClipboardHoldsFiles);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           [this] { commands_->Update(); });

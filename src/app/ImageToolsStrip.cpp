@@ -8,12 +8,11 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QToolButton>
-#include <algorithm>
-#include <cctype>
 #include <utility>
 
 #include "Graphs/GifAnimation.h"
 #include "Graphs/ImageOps/ImageEffects.h"
+#include "settings/FileKinds.h"
 
 namespace pixolet {
 
@@ -26,18 +25,6 @@ constexpr TScaleItem kScaleItems[] = {
 
 // The item selected at start and by every ShowFile: "100 %".
 constexpr int kScaleDefault = 6;
-
-// The extension as the program's file-name functions take it: from the last "." of the name,
-// "." included; empty when the name has none.
-std::string LowerExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string ext = path.substr(dot);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext;
-}
 
 QToolButton* ToolButton(const char* name, const char* hint, const char* iconName,
                         const char* fallback, QWidget* parent) {
@@ -67,7 +54,7 @@ QSlider* Slider(const char* name, int minimum, int maximum, int tick, QWidget* p
 }  // namespace
 
 TShownPicture ShownPictureOf(const std::string& path) {
-  const std::string ext = LowerExtension(path);
+  const std::string ext = LowerExt(path);
   if (path.empty() || ext.empty() || ext == ".") return TShownPicture::None;
   if (ext != ".gif") return TShownPicture::Picture;
   return IsGifAnimation(path) ? TShownPicture::Animation : TShownPicture::Picture;

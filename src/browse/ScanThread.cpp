@@ -182,7 +182,6 @@ int TScanThread::NextIndex(const std::vector<char>& built, int& cursor) {
 }
 
 bool TScanThread::BuildOne(int index) {
-  buildIndex_ = index;
   for (int attempt = 0; attempt < kMaxBuildTries; ++attempt) {
     if (steps_.beforeBuild) steps_.beforeBuild(index);
     if (restart_) return true;

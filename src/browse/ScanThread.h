@@ -67,7 +67,6 @@ class TScanThread {
   // Signals the worker to end and waits for it.
   void Stop();
 
-  int BuildIndex() const { return buildIndex_; }
   bool Restart() const { return restart_; }
 
   // The listing step's number: read inside the listing step, it names that listing.
@@ -98,7 +97,6 @@ class TScanThread {
   TScanRequest request_;
   std::atomic<bool> restart_{false};
   std::atomic<bool> terminated_{false};
-  std::atomic<int> buildIndex_{-1};
   std::atomic<unsigned> listingSerial_{0};
   // The visible range, guarded by mutex_.
   unsigned prioritySerial_ = 0;

@@ -122,12 +122,13 @@ int TThumbView::IndexOfListed(int listIndex) const {
 }
 
 bool TThumbView::BuildItem(int listIndex) {
-  if (Updating() || IndexOfListed(listIndex) < 0) return true;
+  // A step queued just before a new folder was asked for belongs to the old listing.
+  if (Updating() || scanner_->Restart() || IndexOfListed(listIndex) < 0) return true;
   // Let the user click, scroll or pick another folder between two entries.
   const unsigned generation = generation_;
   QPointer<TThumbView> self(this);
   QCoreApplication::processEvents();
-  if (!self || Updating() || generation != generation_) return true;
+  if (!self || Updating() || generation != generation_ || scanner_->Restart()) return true;
   // The entry may have been removed meanwhile (a file operation): leave it alone then.
   const int index = IndexOfListed(listIndex);
   if (index < 0) return true;

@@ -60,6 +60,11 @@ void TPictureView::SetFileName(const std::string& name) {
   EndDrag();
   if (name == fileName_) return;
   fileName_ = name;
+  Reload();
+}
+
+void TPictureView::Reload() {
+  EndDrag();
   StopAnimation();
   ScrollTo(0, 0);
   Load();
@@ -68,17 +73,13 @@ void TPictureView::SetFileName(const std::string& name) {
 void TPictureView::SetShrinkIfLarger(bool on) {
   if (on == shrinkIfLarger_) return;
   shrinkIfLarger_ = on;
-  const std::string name = fileName_;
-  fileName_ = "Dummy";
-  SetFileName(name);
+  Reload();
 }
 
 void TPictureView::SetStretchIfSmaller(bool on) {
   if (on == stretchIfSmaller_) return;
   stretchIfSmaller_ = on;
-  const std::string name = fileName_;
-  fileName_ = "Dummy";
-  SetFileName(name);
+  Reload();
 }
 
 void TPictureView::Load() {

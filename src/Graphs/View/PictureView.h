@@ -77,6 +77,8 @@ class TPictureView : public TWindowControl {
   TBitmap picture_;
 
  private:
+  // Loads the file again, as after a change of the fit settings.
+  void Reload();
   void Load();
   void StopAnimation();
   void ShowFrame(const TBitmap& frame);

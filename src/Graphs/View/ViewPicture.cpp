@@ -1,7 +1,5 @@
 #include "Graphs/View/ViewPicture.h"
 
-#include <algorithm>
-#include <cctype>
 #include <exception>
 #include <filesystem>
 
@@ -13,6 +11,7 @@
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/View/ViewFit.h"
 #include "platform/log/Log.h"
+#include "settings/FileKinds.h"
 
 namespace pixolet {
 
@@ -91,13 +90,6 @@ void LoadFramework(const TViewPictureRequest& r, const std::string& ext, TBitmap
 
 }  // namespace
 
-std::string LowerCaseExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return ext == "." ? std::string() : ext;
-}
-
 bool FitOrCopy(const TBitmap& source, const TViewPictureRequest& request, TBitmap& picture) {
   const TViewFit fit = FitOf(source, request);
   if (!fit.Fitted) {
@@ -125,7 +117,7 @@ TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage
   picture.SetSize(0, 0);
   picture.SetPixelFormat(TPixelFormat::pf24bit);
   gif.Clear();
-  const std::string ext = LowerCaseExtension(request.Path);
+  const std::string ext = LowerExt(request.Path);
   if (request.Path.empty() || ext.empty()) return result;
   if (request.LoaderFramework && (ext == ".wbmp" || IsFrameworkExtension(ext))) {
     try {

@@ -45,7 +45,4 @@ TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage
 // stretch-drawn (area-averaged, or bilinear when enlarging) into the fitted size.
 bool FitOrCopy(const TBitmap& source, const TViewPictureRequest& request, TBitmap& picture);
 
-// The lower-cased extension with its dot ("" when the name has none).
-std::string LowerCaseExtension(const std::string& path);
-
 }  // namespace pixolet

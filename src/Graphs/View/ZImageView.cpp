@@ -5,8 +5,8 @@
 #include "Graphs/ImageOps/ImageAdjust.h"
 #include "Graphs/ImageOps/ImageEffects.h"
 #include "Graphs/ImageOps/ImageRotate.h"
-#include "Graphs/ImageSource/BMPLoader.h"
 #include "Graphs/ImageSource/ImageDLL.h"
+#include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/StandardLoaders.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "platform/paths/Paths.h"
@@ -169,9 +169,9 @@ void TZImageView::Effect(const std::string& name) {
 }
 
 void TZImageView::SaveAs(const std::string& fileName) const {
-  TBitmap copy = picture_;
+  // The shown picture is always 24-bit: no copy needed to hand it to the loaders.
   TLinearBitmap linear;
-  LinearFromBitmap(copy, linear);
+  linear.AssignFromBitmap(picture_);
   linear.SaveToFile(fileName);
 }
 
