@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Graphs/ImageOps/ParallelRows.h"
 #include "browse/ResampleWeights.h"
 
 namespace pixolet {
@@ -88,17 +89,6 @@ int threadCount(const TResampleOptions& options, const TBitmap& source) {
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
 }
 
-// Runs job(y0, y1) over [0, rows) in up to `threads` bands; the calling thread takes the first.
-template <typename Job>
-void runBands(int rows, int threads, const Job& job) {
-  threads = std::clamp(threads, 1, std::max(rows, 1));
-  std::vector<std::jthread> helpers;
-  for (int t = 1; t < threads; ++t)
-    helpers.emplace_back(
-        [&job, rows, threads, t] { job(rows * t / threads, rows * (t + 1) / threads); });
-  job(0, rows / threads);
-}
-
 }  // namespace
 
 namespace resample {
@@ -144,19 +134,20 @@ void ResampleTo(int width, int height, int filter, TBitmap& destination, const T
   const bool simd = options.AllowSimd && resample::HasAvx2();
   if (simd && across.floatDivisionExact) {
     const resample::THorizontalAvx2 prepared = resample::PrepareHorizontalAvx2(across);
-    runBands(src.Height(), threads, [&](int y0, int y1) {
+    ParallelRowsInBands(src.Height(), threads, [&](int y0, int y1) {
       resample::HorizontalAvx2(across, prepared, src, work, y0, y1);
     });
   } else {
-    runBands(src.Height(), threads,
-             [&](int y0, int y1) { resample::HorizontalPlain(across, src, work, y0, y1); });
+    ParallelRowsInBands(src.Height(), threads, [&](int y0, int y1) {
+      resample::HorizontalPlain(across, src, work, y0, y1);
+    });
   }
 
   destination.SetSize(0, 0);  // nothing left to convert
   destination.SetPixelFormat(TPixelFormat::pf24bit);
   destination.SetSize(width, height);
   const bool simdDown = simd && down.floatDivisionExact;
-  runBands(height, threads, [&](int y0, int y1) {
+  ParallelRowsInBands(height, threads, [&](int y0, int y1) {
     if (simdDown)
       resample::VerticalAvx2(down, work, destination, y0, y1);
     else

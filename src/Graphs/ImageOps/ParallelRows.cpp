@@ -11,13 +11,10 @@ namespace {
 
 std::atomic<int> forcedThreads{0};
 
-int bandCount(int rows, int64_t pixels) {
-  int bands = forcedThreads.load(std::memory_order_relaxed);
-  if (bands <= 0) {
-    if (pixels < kParallelMinPixels) return 1;
-    bands = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  }
-  return std::clamp(bands, 1, std::max(rows, 1));
+int bandCount(int64_t pixels) {
+  if (const int forced = forcedThreads.load(std::memory_order_relaxed); forced > 0) return forced;
+  if (pixels < kParallelMinPixels) return 1;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace
@@ -27,8 +24,12 @@ void SetParallelRowsThreads(int threads) {
 }
 
 void ParallelRows(int rows, int64_t pixels, const std::function<void(int, int)>& job) {
+  if (rows > 0) ParallelRowsInBands(rows, bandCount(pixels), job);
+}
+
+void ParallelRowsInBands(int rows, int bands, const std::function<void(int, int)>& job) {
   if (rows <= 0) return;
-  const int bands = bandCount(rows, pixels);
+  bands = std::clamp(bands, 1, rows);
   if (bands == 1) {
     job(0, rows);
     return;

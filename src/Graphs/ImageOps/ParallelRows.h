@@ -20,6 +20,9 @@ inline constexpr int64_t kParallelMinPixels = int64_t{1} << 18;
 // pixels is the work of the whole range, usually width x rows.
 void ParallelRows(int rows, int64_t pixels, const std::function<void(int first, int last)>& job);
 
+// The same with the caller's number of bands (at most one per row).
+void ParallelRowsInBands(int rows, int bands, const std::function<void(int first, int last)>& job);
+
 // For tests and benchmarks: n > 0 makes every later call use exactly n bands (at most one per
 // row), whatever the size; 0 restores the automatic choice. Process-wide.
 void SetParallelRowsThreads(int threads);
