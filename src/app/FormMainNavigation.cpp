@@ -16,6 +16,7 @@
 #include "app/ViewerPanel.h"
 #include "browse/ShellTreeView.h"
 #include "browse/ThumbView.h"
+#include "platform/fs/FolderPath.h"
 #include "platform/log/Log.h"
 #include "settings/FileKinds.h"
 
@@ -59,9 +60,9 @@ void TFormMain::OpenPath(const std::string& pathArg) {
   navigating_ = true;
   std::error_code ec;
   const fs::path p(path);
-  std::string folder = (fs::is_directory(p, ec) ? p : p.parent_path()).string();
   // "/pics/" and "/pics" are one folder: the view and the tree must agree on its name.
-  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  const std::string folder =
+      NormalFolderPath((fs::is_directory(p, ec) ? p : p.parent_path()).string());
   // The tree decides the folder; a folder that does not exist keeps the previous one.
   if (!folder.empty() && fs::is_directory(folder, ec)) {
     try {

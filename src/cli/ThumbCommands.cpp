@@ -11,6 +11,7 @@
 #include "browse/ThumbDataClient.h"
 #include "browse/ThumbMaker.h"
 #include "cli/Commands.h"
+#include "platform/fs/FolderPath.h"
 #include "platform/paths/Paths.h"
 #include "platform/text/TextUtil.h"
 #include "settings/FileKinds.h"
@@ -56,9 +57,7 @@ std::string ViewFolderPath(const std::string& typed) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(typed, ec);
   if (ec || !fs::is_directory(absolute, ec)) return {};
-  std::string path = absolute.lexically_normal().string();
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  return NormalFolderPath(absolute.string());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/fs/FolderPath.h"
 #include "platform/shell/Mounts.h"
 #include "platform/shell/SpecialFolders.h"
 
@@ -72,12 +73,6 @@ int compareNames(const std::string& a, const std::string& b) {
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
-}
-
-std::string normalised(const std::string& path) {
-  std::string p = fs::path(path).lexically_normal().string();
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
 }
 
 bool below(const std::string& path, const std::string& folder) {
@@ -251,7 +246,8 @@ Pidl TShellFolder::SetNameOf(PCItemIDList relative, const std::string& newName, 
 }
 
 Pidl TShellFolder::ParseDisplayName(const std::string& path) const {
-  const std::string full = normalised(!path.empty() && path[0] == '/' ? path : join(path_, path));
+  const std::string full =
+      NormalFolderPath(!path.empty() && path[0] == '/' ? path : join(path_, path));
   if (path.empty() || !exists(full)) throw EShellError("The path \"" + path + "\" does not exist.");
   return PidlFromPath(full);
 }
@@ -280,7 +276,7 @@ std::string SHGetPathFromIDList(PCItemIDList absolute) {
 }
 
 Pidl PidlFromPath(const std::string& rawPath) {
-  const std::string path = normalised(rawPath);
+  const std::string path = NormalFolderPath(rawPath);
   const std::string home = HomeDirectory();
   if (home != "/" && (path == home || below(path, home)))
     return appendNames(MakeItemPidl('H', home), path.substr(home.size()));
