@@ -94,8 +94,9 @@ void TThumbnailBuilder::BuildAll() {
   Made = Reused = Failed = 0;
   if (Files.empty() || !Store) return;
   std::sort(Files.begin(), Files.end());
-  // First the store says which files need a thumbnail (reading none); those are decoded ahead
-  // on the pool while the store takes the results in order on this thread.
+  // First the store says which files need a thumbnail (a stored one that no longer decodes
+  // counts as missing, so it is made again); those are decoded ahead on the pool while the
+  // store takes the results in order on this thread.
   std::vector<int32_t> ages(Files.size());
   std::vector<char> missing(Files.size());
   std::vector<std::string> toMake;
@@ -103,7 +104,7 @@ void TThumbnailBuilder::BuildAll() {
     const fs::path path(Files[i]);
     Store->OpenFolder(path.parent_path().string(), ThumbWidth, ThumbHeight);
     ages[i] = FileAgeOf(path);
-    missing[i] = !Store->HasThumb(path.filename().string(), ages[i]);
+    missing[i] = !Store->FindThumb(path.filename().string(), ages[i]);
     if (missing[i]) toMake.push_back(Files[i]);
   }
   TThumbPrefetcher pool;
