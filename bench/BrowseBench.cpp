@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "browse/ShellTreeView.h"
+#include "browse/tree/ShellTreeView.h"
 #include "platform/shell/ShellFileNotifier.h"
 #include "platform/shell/ShellFolder.h"
 

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "Graphs/FormatJPG.h"
+#include "Graphs/Formats/FormatJPG.h"
 #include "Graphs/GraphicRegistry.h"
 #include "platform/graphics/Stream.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "BenchPicture.h"
-#include "browse/Resample.h"
+#include "Graphs/ImageOps/Resample.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace {

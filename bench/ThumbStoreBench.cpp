@@ -16,10 +16,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "Graphs/FormatJPG.h"
-#include "Graphs/JPEGEncoder.h"
-#include "browse/ThumbCodec.h"
-#include "browse/ThumbDataClient.h"
+#include "Graphs/Formats/FormatJPG.h"
+#include "Graphs/Formats/JPEGEncoder.h"
+#include "browse/store/ThumbCodec.h"
+#include "browse/store/ThumbDataClient.h"
 
 namespace fs = std::filesystem;
 using namespace pixolet;

@@ -25,8 +25,8 @@
 #include <functional>
 #include <string>
 
-#include "Graphs/JPEGEncoder.h"
-#include "browse/ThumbView.h"
+#include "Graphs/Formats/JPEGEncoder.h"
+#include "browse/thumbs/ThumbView.h"
 
 using namespace pixolet;
 namespace fs = std::filesystem;

@@ -15,15 +15,15 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "Graphs/View/ZImageView.h"
+#include "Graphs/Viewers/ZImageView.h"
 #include "app/DockGrabber.h"
 #include "app/FormProgress.h"
 #include "app/MainCommands.h"
 #include "app/MainKeys.h"
 #include "app/MainLayout.h"
 #include "app/ViewerPanel.h"
-#include "browse/ShellTreeView.h"
-#include "browse/ThumbView.h"
+#include "browse/thumbs/ThumbView.h"
+#include "browse/tree/ShellTreeView.h"
 #include "platform/fs/RenameFile.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextUtil.h"

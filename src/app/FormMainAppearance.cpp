@@ -10,8 +10,8 @@
 
 #include "app/FormMain.h"
 #include "app/ViewerPanel.h"
-#include "browse/ShellTreeView.h"
-#include "browse/ThumbView.h"
+#include "browse/thumbs/ThumbView.h"
+#include "browse/tree/ShellTreeView.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/QImageView.h"
 #include "platform/log/Log.h"

@@ -8,12 +8,12 @@
 #include <QMenu>
 #include <QMessageBox>
 
-#include "Graphs/View/ZImageView.h"
+#include "Graphs/Viewers/ZImageView.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
-#include "browse/ShellTreeView.h"
-#include "browse/ThumbView.h"
+#include "browse/thumbs/ThumbView.h"
+#include "browse/tree/ShellTreeView.h"
 #include "settings/Config.h"
 #include "settings/FileKinds.h"
 

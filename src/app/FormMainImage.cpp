@@ -6,9 +6,9 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include "Graphs/Formats/JPEGEncoder.h"
 #include "Graphs/GraphicRegistry.h"
-#include "Graphs/JPEGEncoder.h"
-#include "Graphs/View/ZImageView.h"
+#include "Graphs/Viewers/ZImageView.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"

@@ -11,7 +11,8 @@
 
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
-#include "browse/ThumbView.h"
+#include "browse/thumbs/ThumbView.h"
+#include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/FileKinds.h"
 #include "settings/ShellRegistration.h"

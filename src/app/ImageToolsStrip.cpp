@@ -10,8 +10,9 @@
 #include <QToolButton>
 #include <utility>
 
-#include "Graphs/GifAnimation.h"
+#include "Graphs/Gif/GifAnimation.h"
 #include "Graphs/ImageOps/ImageEffects.h"
+#include "platform/text/TextUtil.h"
 #include "settings/FileKinds.h"
 
 namespace pixolet {

@@ -3,7 +3,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-#include "browse/ShellTreeView.h"
+#include "browse/tree/ShellTreeView.h"
 
 namespace pixolet {
 

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QStackedWidget>
 
-#include "Graphs/View/ZImageView.h"
+#include "Graphs/Viewers/ZImageView.h"
 #include "app/CaptureStrip.h"
 #include "app/ImageToolsStrip.h"
 #include "settings/RegStore.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Graphs/FormatWMF.h"
 #include "Graphs/ImageSource/ImageDLL.h"
+#include "Graphs/Metafile/FormatWMF.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/FormMain.h"

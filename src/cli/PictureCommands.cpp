@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Graphs/DICOM.h"
+#include "Graphs/Dicom/DICOM.h"
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/ImageSource/BMPLoader.h"
 #include "Graphs/ImageSource/ImageDLL.h"

@@ -7,7 +7,7 @@
 
 #include <QGuiApplication>
 
-#include "Graphs/FormatWMF.h"
+#include "Graphs/Metafile/FormatWMF.h"
 #include "cli/Commands.h"
 
 using namespace pixolet::cli;

@@ -49,17 +49,6 @@ std::vector<std::string_view> entries(std::string_view list) {
 
 }  // namespace
 
-std::string LowerExt(std::string_view name) {
-  const size_t delim = name.find_last_of("/\\:");
-  const size_t start = delim == std::string_view::npos ? 0 : delim + 1;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot < start) return {};
-  std::string ext(name.substr(dot));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
-}
-
 bool IsImageFile(std::string_view name) {
   return inList(name, kImageExtList);
 }

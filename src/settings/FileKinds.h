@@ -25,10 +25,6 @@ extern const std::string_view kVideoExtList;
 extern const std::string_view kTextExtList;
 extern const std::string_view kIconFileExtList;  // files that serve as their own icon
 
-// The extension from the last "." after the last path delimiter, dot included, A-Z lowered;
-// empty when there is none.
-std::string LowerExt(std::string_view name);
-
 bool IsImageFile(std::string_view name);
 bool IsIconContainerFile(std::string_view name);
 bool IsAudioFile(std::string_view name);

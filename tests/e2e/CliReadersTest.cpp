@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "Graphs/FormatWMF.h"
 #include "Graphs/GraphicRegistry.h"
+#include "Graphs/Metafile/FormatWMF.h"
 #include "support/RunProgram.h"
 #include "support/TestHome.h"
 

@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatBMP.h"
+#include "Graphs/Formats/FormatBMP.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixolet::fuzz::LoadPicture<pixolet::TBMPGraphic>(data, size);

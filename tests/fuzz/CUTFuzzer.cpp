@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatCUT.h"
+#include "Graphs/Formats/FormatCUT.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixolet::fuzz::LoadPicture<pixolet::TCUTGraphic>(data, size);

@@ -2,7 +2,7 @@
 
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/DICOM.h"
+#include "Graphs/Dicom/DICOM.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pixolet;

@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/GifAnimation.h"
+#include "Graphs/Gif/GifAnimation.h"
 
 // Loads every frame, composes them in order, then once out of order (composed afresh).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

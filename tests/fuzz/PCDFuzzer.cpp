@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatPCD.h"
+#include "Graphs/Formats/FormatPCD.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixolet::fuzz::LoadPicture<pixolet::TPCDGraphic>(data, size);

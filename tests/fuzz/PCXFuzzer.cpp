@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatPCX.h"
+#include "Graphs/Formats/FormatPCX.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixolet::fuzz::LoadPicture<pixolet::TPCXGraphic>(data, size);

@@ -2,7 +2,7 @@
 
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatPNG.h"
+#include "Graphs/Formats/FormatPNG.h"
 
 // Mutations would almost never keep a chunk's CRC right, so the shim writes the right ones
 // before decoding; the unit tests cover bad CRCs.

@@ -1,6 +1,6 @@
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatPSD.h"
+#include "Graphs/Formats/FormatPSD.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pixolet::fuzz::LoadPicture<pixolet::TPSDGraphic>(data, size);

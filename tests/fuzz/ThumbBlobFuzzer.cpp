@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "FuzzTarget.h"
-#include "browse/ThumbCodec.h"
+#include "browse/store/ThumbCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pixolet;

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "FuzzTarget.h"
-#include "Graphs/FormatWBMP.h"
+#include "Graphs/ImageSource/WBMPImage.h"
 #include "LoaderFuzz.h"
 
 // A picture that was read is written back and must read the same.

@@ -4,7 +4,7 @@
 
 #include "FuzzTarget.h"
 #include "GraphicFuzz.h"
-#include "Graphs/FormatWMF.h"
+#include "Graphs/Metafile/FormatWMF.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -8,7 +8,7 @@
 #include <QGuiApplication>
 #include <memory>
 
-#include "Graphs/FormatWMF.h"
+#include "Graphs/Metafile/FormatWMF.h"
 
 namespace pixolet::test {
 

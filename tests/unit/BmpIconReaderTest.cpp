@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "Graphs/FormatBMP.h"
-#include "Graphs/FormatICL.h"
-#include "Graphs/FormatICO.h"
+#include "Graphs/Formats/FormatBMP.h"
+#include "Graphs/Formats/FormatICL.h"
+#include "Graphs/Formats/FormatICO.h"
 #include "Graphs/GraphicRegistry.h"
 #include "platform/graphics/BmpCodec.h"
 #include "platform/icons/IconResources.h"

@@ -10,8 +10,8 @@
 #include <map>
 #include <sstream>
 
-#include "Graphs/FormatWMF.h"
 #include "Graphs/GraphicRegistry.h"
+#include "Graphs/Metafile/FormatWMF.h"
 #include "platform/graphics/GraphicErrors.h"
 
 namespace pixolet {

@@ -3,7 +3,7 @@
 // here for recognition, transfer syntaxes, byte-order flips, sequences, hostile lengths, the
 // bits messages, the Genesis messages and the sample layouts.
 
-#include "Graphs/DICOM.h"
+#include "Graphs/Dicom/DICOM.h"
 #include "support/ReferencePng.h"
 
 #include <gtest/gtest.h>

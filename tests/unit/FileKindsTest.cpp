@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/TextUtil.h"
 #include "settings/FileKinds.h"
 
 namespace pixolet {

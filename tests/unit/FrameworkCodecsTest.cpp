@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "Graphs/FormatWBMP.h"
 #include "Graphs/ImageSource/HIPSLoader.h"
 #include "Graphs/ImageSource/ICOLoader.h"
 #include "Graphs/ImageSource/PCXLoader.h"
 #include "Graphs/ImageSource/StandardLoaders.h"
+#include "Graphs/ImageSource/WBMPImage.h"
 #include "platform/graphics/Picture.h"
 
 namespace pixolet {

@@ -10,8 +10,8 @@
 #include <mutex>
 #include <string>
 
-#include "Graphs/GifAnimation.h"
-#include "Graphs/GifAnimator.h"
+#include "Graphs/Gif/GifAnimation.h"
+#include "Graphs/Gif/GifAnimator.h"
 #include "PngGifTestUtil.h"
 
 namespace pixolet {
@@ -147,7 +147,7 @@ TEST(GifImage, ZeroScreenSideTakesTheFirstFrameAndNoTableGivesGray) {
 }
 
 // The outcome of a load: the frame count, or the error message.
-std::string Outcome(const Bytes& file, int64_t budget = TGifImage::kMaxFrameBytes) {
+std::string Outcome(const Bytes& file, int64_t budget = kMaxAnimationBytes) {
   try {
     TGifImage gif;
     gif.SetMaxFrameBytes(budget);
@@ -184,23 +184,21 @@ TEST(GifImage, DamagedDataKeepsTheFramesBeforeIt) {
     int64_t budget;
     std::string outcome;
   } cases[] = {
-      {"whole", good, TGifImage::kMaxFrameBytes, "3 frames"},
-      {"no trailer", cut(trailer), TGifImage::kMaxFrameBytes, "3 frames"},
-      {"garbage after the frames", garbage, TGifImage::kMaxFrameBytes, "3 frames"},
-      {"cut inside the last image data", cut(trailer - 4), TGifImage::kMaxFrameBytes, "3 frames"},
-      {"cut inside the last graphic control", cut(third + 5), TGifImage::kMaxFrameBytes,
-       "2 frames"},
-      {"cut inside the last descriptor", cut(third + 8 + 5), TGifImage::kMaxFrameBytes, "2 frames"},
-      {"corrupt last frame", with(ThreeFrames(), 2, badCode), TGifImage::kMaxFrameBytes,
-       "2 frames"},
-      {"corrupt first frame", with(ThreeFrames(), 0, badCode), TGifImage::kMaxFrameBytes,
+      {"whole", good, kMaxAnimationBytes, "3 frames"},
+      {"no trailer", cut(trailer), kMaxAnimationBytes, "3 frames"},
+      {"garbage after the frames", garbage, kMaxAnimationBytes, "3 frames"},
+      {"cut inside the last image data", cut(trailer - 4), kMaxAnimationBytes, "3 frames"},
+      {"cut inside the last graphic control", cut(third + 5), kMaxAnimationBytes, "2 frames"},
+      {"cut inside the last descriptor", cut(third + 8 + 5), kMaxAnimationBytes, "2 frames"},
+      {"corrupt last frame", with(ThreeFrames(), 2, badCode), kMaxAnimationBytes, "2 frames"},
+      {"corrupt first frame", with(ThreeFrames(), 0, badCode), kMaxAnimationBytes,
        "GIF LZW: code not in the table"},
       {"budget for one frame", good, 20 + 1024, "1 frames"},
       {"budget short of the first", good, 1000, "Invalid GIF Image"},
-      {"bad signature", badSignature, TGifImage::kMaxFrameBytes, "Invalid GIF Image"},
-      {"no image", noImage, TGifImage::kMaxFrameBytes, "Invalid GIF Image"},
-      {"cut in the header", cut(9), TGifImage::kMaxFrameBytes, "Invalid GIF Image"},
-      {"zero screen and frame", MakeAnimation(0, 0, {empty}), TGifImage::kMaxFrameBytes,
+      {"bad signature", badSignature, kMaxAnimationBytes, "Invalid GIF Image"},
+      {"no image", noImage, kMaxAnimationBytes, "Invalid GIF Image"},
+      {"cut in the header", cut(9), kMaxAnimationBytes, "Invalid GIF Image"},
+      {"zero screen and frame", MakeAnimation(0, 0, {empty}), kMaxAnimationBytes,
        "Invalid GIF Image"},
   };
   for (const Case& c : cases) EXPECT_EQ(Outcome(c.file, c.budget), c.outcome) << c.name;

@@ -13,11 +13,11 @@
 
 #include "Graphs/Decoders/CUTRLEDecoder.h"
 #include "Graphs/Decoders/PSPRLEDecoder.h"
-#include "Graphs/FormatAUD.h"
-#include "Graphs/FormatCUT.h"
-#include "Graphs/FormatPCD.h"
-#include "Graphs/FormatPSD.h"
-#include "Graphs/FormatPSP.h"
+#include "Graphs/Formats/FormatAUD.h"
+#include "Graphs/Formats/FormatCUT.h"
+#include "Graphs/Formats/FormatPCD.h"
+#include "Graphs/Formats/FormatPSD.h"
+#include "Graphs/Formats/FormatPSP.h"
 #include "Graphs/GraphicRegistry.h"
 
 namespace pixolet {

@@ -21,8 +21,8 @@
 #include <memory>
 #include <vector>
 
-#include "Graphs/FormatWMF.h"
 #include "Graphs/GraphicRegistry.h"
+#include "Graphs/Metafile/FormatWMF.h"
 #include "Graphs/Metafile/MetaHeader.h"
 #include "Graphs/Metafile/MetaRender.h"
 #include "support/GuiEnvironment.h"

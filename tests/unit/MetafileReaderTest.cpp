@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <memory>
 
-#include "Graphs/FormatWMF.h"
 #include "Graphs/GraphicRegistry.h"
+#include "Graphs/Metafile/FormatWMF.h"
 #include "support/GuiEnvironment.h"
 
 namespace pixolet {

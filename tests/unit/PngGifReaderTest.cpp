@@ -11,8 +11,8 @@
 
 #include "Graphs/Decoders/GIFLZWDecoder.h"
 #include "Graphs/Decoders/LZ77Decoder.h"
-#include "Graphs/FormatGIF.h"
-#include "Graphs/FormatPNG.h"
+#include "Graphs/Formats/FormatGIF.h"
+#include "Graphs/Formats/FormatPNG.h"
 #include "PngGifTestUtil.h"
 #include "support/ReferencePng.h"
 

@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "browse/Resample.h"
-#include "browse/ResampleWeights.h"
+#include "Graphs/ImageOps/Resample.h"
+#include "Graphs/ImageOps/ResampleWeights.h"
 #include "platform/graphics/Bitmap.h"
 #include "support/TestPictures.h"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "browse/ScanThread.h"
+#include "browse/scan/ScanThread.h"
 #include "platform/paths/Paths.h"
 
 namespace pixolet {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Graphs/FormatPPM.h"
-#include "Graphs/FormatXBM.h"
-#include "Graphs/FormatXPM.h"
+#include "Graphs/Formats/FormatPPM.h"
+#include "Graphs/Formats/FormatXBM.h"
+#include "Graphs/Formats/FormatXPM.h"
 #include "Graphs/GraphicRegistry.h"
 
 namespace pixolet {

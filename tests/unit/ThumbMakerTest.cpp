@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "Graphs/FormatJPG.h"
-#include "Graphs/JPEGEncoder.h"
-#include "browse/Resample.h"
-#include "browse/ThumbDataClient.h"
-#include "browse/ThumbMaker.h"
-#include "browse/ThumbPrefetcher.h"
+#include "Graphs/Formats/FormatJPG.h"
+#include "Graphs/Formats/JPEGEncoder.h"
+#include "Graphs/ImageOps/Resample.h"
+#include "browse/scan/ThumbMaker.h"
+#include "browse/scan/ThumbPrefetcher.h"
+#include "browse/store/ThumbDataClient.h"
 #include "platform/fs/FileAge.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "platform/paths/Paths.h"

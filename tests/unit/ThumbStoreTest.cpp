@@ -17,12 +17,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "browse/StoreNames.h"
-#include "browse/ThumbCodec.h"
-#include "browse/ThumbDataClient.h"
+#include "browse/store/StoreNames.h"
+#include "browse/store/ThumbCodec.h"
+#include "browse/store/ThumbDataClient.h"
 #include "platform/fs/FileAge.h"
 #include "platform/paths/Paths.h"
-#include "settings/Config.h"
 #include "support/TestHome.h"
 
 namespace pixolet {
@@ -503,17 +502,6 @@ TEST(ThumbStore, OptimizeRemovesWhatIsGone) {
   EXPECT_FALSE(store.FindThumb("deleted.jpg", 1));
   store.OpenFolder(oneSide.string(), 100, 80);
   EXPECT_TRUE(store.FindThumb("a.jpg", 1));
-}
-
-TEST(ThumbStore, OptimizeReadsTheConfiguredSize) {
-  const fs::path dir = Folder("d", {"a.jpg"});
-  TThumbDataClient store(Store());
-  store.OpenFolder(dir.string(), 50, 60);
-  store.AddThumb("a.jpg", Picture(4, 4, 1), 1);
-  Config.ThumbWidth = 70, Config.ThumbHeight = 80;
-  store.OptimizeStore(nullptr);
-  Config = TConfig();
-  EXPECT_EQ(store.GetStoreSize().Count, 0);
 }
 
 // ---- Damage ----

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Graphs/ColorManager.h"
-#include "Graphs/FormatTIF.h"
+#include "Graphs/Formats/FormatTIF.h"
 #include "platform/graphics/Stream.h"
 
 namespace pixolet {

@@ -18,9 +18,9 @@
 #include "Graphs/Decoders/PackbitsDecoder.h"
 #include "Graphs/Decoders/TIFFLZWDecoder.h"
 #include "Graphs/Decoders/ThunderDecoder.h"
-#include "Graphs/FormatEPS.h"
-#include "Graphs/FormatJPG.h"
-#include "Graphs/FormatTIF.h"
+#include "Graphs/Formats/FormatEPS.h"
+#include "Graphs/Formats/FormatJPG.h"
+#include "Graphs/Formats/FormatTIF.h"
 #include "Graphs/GraphicRegistry.h"
 
 namespace pixolet {

@@ -17,8 +17,8 @@
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
-#include "browse/ShellTreeView.h"
-#include "browse/ThumbView.h"
+#include "browse/thumbs/ThumbView.h"
+#include "browse/tree/ShellTreeView.h"
 #include "settings/Config.h"
 #include "support/TestHome.h"
 

@@ -15,20 +15,20 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Graphs/View/ZImageView.h"
+#include "Graphs/Viewers/ZImageView.h"
 #include "app/CaptureStrip.h"
 #include "app/FormMain.h"
 #include "app/ImageToolsStrip.h"
 #include "app/MainCommands.h"
 #include "app/ViewerPanel.h"
-#include "browse/ShellTreeNode.h"
-#include "browse/ShellTreeView.h"
-#include "browse/ThumbView.h"
-#include "browse/WindowControl.h"
+#include "browse/thumbs/ThumbView.h"
+#include "browse/tree/ShellTreeNode.h"
+#include "browse/tree/ShellTreeView.h"
 #include "platform/paths/Paths.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
 #include "support/TestHome.h"
+#include "widgets/WindowControl.h"
 
 using namespace pixolet;
 namespace fs = std::filesystem;

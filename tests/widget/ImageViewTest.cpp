@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Graphs/FormatWBMP.h"
-#include "Graphs/GifAnimation.h"
+#include "Graphs/Formats/JPEGEncoder.h"
+#include "Graphs/Gif/GifAnimation.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
-#include "Graphs/JPEGEncoder.h"
-#include "Graphs/View/ImageView.h"
-#include "Graphs/View/ZImageView.h"
+#include "Graphs/ImageSource/WBMPImage.h"
+#include "Graphs/Viewers/ImageView.h"
+#include "Graphs/Viewers/ZImageView.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "support/TestHome.h"
 #include "support/TestPictures.h"

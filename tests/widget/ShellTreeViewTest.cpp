@@ -6,7 +6,7 @@
 #include <fstream>
 #include <set>
 
-#include "browse/ShellTreeView.h"
+#include "browse/tree/ShellTreeView.h"
 #include "platform/shell/ChangeSource.h"
 #include "platform/shell/PidlManager.h"
 #include "platform/shell/ShellFileNotifier.h"

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "browse/InplaceEdit.h"
-#include "browse/ScanThread.h"
-#include "browse/ThumbDataClient.h"
-#include "browse/ThumbView.h"
+#include "browse/scan/ScanThread.h"
+#include "browse/store/ThumbDataClient.h"
+#include "browse/thumbs/InplaceEdit.h"
+#include "browse/thumbs/ThumbView.h"
 #include "support/TestHome.h"
 
 using namespace pixolet;

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "browse/WindowControl.h"
+#include "widgets/WindowControl.h"
 
 using namespace pixolet;
 

@@ -4,13 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/text/TextUtil.h"
 
 namespace pixolet {
 
 namespace {
-
-constexpr int kMaxFrames = 500;
 
 [[noreturn]] void dataError() {
   throw ELinearBitmap("Error in bitmap data");
@@ -64,7 +63,7 @@ Header readHeader(std::span<const uint8_t> data) {
   lines.Next();                                  // bit packing
   h.format = lines.Number();
   if (h.format != 0 && h.format != 3 && h.format != 35 && h.format != 37) unsupported();
-  if (h.frames < 1 || h.frames > kMaxFrames) unsupported();
+  if (h.frames < 1 || h.frames > kMaxHipsFrames) unsupported();
   if (h.rows <= 0 || h.cols <= 0) dataError();
   while (trim(lines.Next()) != ".") {
   }

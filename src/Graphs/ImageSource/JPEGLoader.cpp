@@ -1,8 +1,8 @@
 #include "Graphs/ImageSource/JPEGLoader.h"
 
-#include "Graphs/FormatJPG.h"
+#include "Graphs/Formats/FormatJPG.h"
+#include "Graphs/Formats/JPEGEncoder.h"
 #include "Graphs/ImageSource/BMPLoader.h"
-#include "Graphs/JPEGEncoder.h"
 
 namespace pixolet {
 

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "Graphs/Formats/PngLayout.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
 
 namespace pixolet::pngcodec {
 
-inline constexpr uint8_t kSignature[8] = {137, 'P', 'N', 'G', 13, 10, 26, 10};
+using png::kSignature;
 
 // Writes the picture at bit depth 8; paletteBits 1, 2 or 4 (for 8-bit pictures) raise "Pixel
 // format not supported yet".

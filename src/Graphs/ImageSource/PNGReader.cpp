@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "Graphs/Formats/PNGFilters.h"
+#include "Graphs/Formats/PngLayout.h"
 #include "Graphs/ImageSource/PNGCodec.h"
-#include "Graphs/PNGFilters.h"
 #include "platform/graphics/ByteReader.h"
 
 namespace pixolet::pngcodec {
 
 namespace {
+
+using namespace png;
 
 // The checks behind "Invalid PNG data at line %d" (their numbers are listed in PNGLoader.h).
 enum DataCheck {
@@ -35,22 +38,7 @@ enum DataCheck {
   Fail("Error in compressed data");
 }
 
-// deflate's largest expansion: 258 bytes from a 1-bit length and a 1-bit distance code.
-constexpr uint64_t kMaxInflateRatio = 1032;
-
-enum ColorType : uint8_t { kGray = 0, kRGB = 2, kIndexed = 3, kGrayAlpha = 4, kRGBAlpha = 6 };
-
-struct Header {
-  uint32_t width = 0, height = 0;
-  uint8_t depth = 0, colorType = 0, interlace = 0;
-
-  unsigned Samples() const {
-    return colorType == kRGB ? 3 : colorType == kGrayAlpha ? 2 : colorType == kRGBAlpha ? 4 : 1;
-  }
-  unsigned BitsPerPixel() const { return depth * Samples(); }
-  size_t LineBytes(uint32_t pixels) const {
-    return static_cast<size_t>((uint64_t{pixels} * BitsPerPixel() + 7) / 8);
-  }
+struct Header : png::Layout {
   bool Gray() const { return colorType == kGray || colorType == kGrayAlpha; }
 };
 
@@ -61,12 +49,7 @@ struct Chunk {
   std::span<const uint8_t> typeBytes;
 };
 
-constexpr uint32_t Tag(const char (&s)[5]) {
-  return uint32_t{static_cast<uint8_t>(s[0])} << 24 | uint32_t{static_cast<uint8_t>(s[1])} << 16 |
-         uint32_t{static_cast<uint8_t>(s[2])} << 8 | uint32_t{static_cast<uint8_t>(s[3])};
-}
-constexpr uint32_t kIHDR = Tag("IHDR"), kPLTE = Tag("PLTE"), kIDAT = Tag("IDAT"),
-                   kIEND = Tag("IEND"), kGAMA = Tag("gAMA");
+constexpr uint32_t kGAMA = Tag("gAMA");
 
 Chunk ReadChunk(ByteReader& r) {
   Chunk c;
@@ -85,21 +68,6 @@ void CheckCrc(const Chunk& c) {
   if (crc != c.crc) Fail("CRC error");
 }
 
-bool DepthPairValid(uint8_t colorType, uint8_t d) {
-  switch (colorType) {
-    case kGray:
-      return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
-    case kIndexed:
-      return d == 1 || d == 2 || d == 4 || d == 8;
-    case kRGB:
-    case kGrayAlpha:
-    case kRGBAlpha:
-      return d == 8 || d == 16;
-    default:
-      return false;
-  }
-}
-
 Header ReadHeader(ByteReader& r) {
   const Chunk c = ReadChunk(r);
   if (c.type != kIHDR || c.data.size() != 13) InvalidData(kHeaderChunk);
@@ -112,7 +80,7 @@ Header ReadHeader(ByteReader& r) {
   h.colorType = d.U8();
   const uint8_t compression = d.U8(), filter = d.U8();
   h.interlace = d.U8();
-  if (!DepthPairValid(h.colorType, h.depth)) InvalidData(kDepthPair);
+  if (!DepthValid(h.colorType, h.depth)) InvalidData(kDepthPair);
   if (compression != 0 || filter != 0) Fail("Unsupported PNG data");
   if (h.interlace > 1) Fail("Unsupported interlacing method");
   if (h.width == 0 || h.height == 0 || h.width > 0x7FFFFFFF || h.height > 0x7FFFFFFF ||
@@ -229,7 +197,7 @@ void ConvertLine(const Header& h, const uint8_t* s, uint32_t count, uint8_t* d) 
   const bool wide = h.depth == 16;
   switch (h.colorType) {
     case kGray:
-    case kIndexed:
+    case kPalette:
       if (h.depth < 8) {
         const unsigned bits = h.depth, mask = (1u << bits) - 1;
         // Gray spreads over 0..255 (the gray ramp); indices stay as they are.
@@ -261,41 +229,16 @@ void ConvertLine(const Header& h, const uint8_t* s, uint32_t count, uint8_t* d) 
   }
 }
 
-struct Pass {
-  uint32_t x0, y0, dx, dy;
-};
-constexpr Pass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                            {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-constexpr Pass kWhole = {0, 0, 1, 1};
-
-uint32_t PassSize(uint32_t size, uint32_t start, uint32_t step) {
-  return size > start ? (size - start + step - 1) / step : 0;
-}
-
-std::span<const Pass> PassesOf(const Header& h) {
-  return h.interlace == 1 ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWhole, 1);
-}
-
-// The inflated size of all lines with their filter bytes.
-uint64_t RawSize(const Header& h) {
-  uint64_t total = 0;
-  for (const Pass& p : PassesOf(h)) {
-    const uint32_t w = PassSize(h.width, p.x0, p.dx), rows = PassSize(h.height, p.y0, p.dy);
-    if (w != 0) total += (uint64_t{h.LineBytes(w)} + 1) * rows;
-  }
-  return total;
-}
-
 void DecodeLines(const Header& h, ImageData& data, TLinearBitmap& bitmap) {
   const size_t bpp = std::max(1u, h.BitsPerPixel() / 8);
   const size_t pixelBytes = bitmap.PixelFormat() == TPixelFormat::pf8bit ? 1 : 3;
-  const size_t lineBytes = h.LineBytes(h.width);
+  const size_t lineBytes = h.RowBytes(h.width);
   std::vector<uint8_t> lineA(lineBytes + 1), lineB(lineBytes + 1);
   std::vector<uint8_t> converted(h.interlace ? size_t{h.width} * pixelBytes : 0);
-  for (const Pass& p : PassesOf(h)) {
+  for (const Pass& p : h.Passes()) {
     const uint32_t w = PassSize(h.width, p.x0, p.dx), rows = PassSize(h.height, p.y0, p.dy);
     if (w == 0 || rows == 0) continue;
-    const size_t n = h.LineBytes(w);
+    const size_t n = h.RowBytes(w);
     std::fill_n(lineB.begin(), n + 1, 0);  // the line above the first counts as zeros
     uint8_t *cur = lineA.data(), *prev = lineB.data();
     for (uint32_t row = 0; row < rows; ++row) {
@@ -327,10 +270,10 @@ void ReadPng(TStream& stream, TLinearBitmap& bitmap) {
   const Header h = ReadHeader(r);
   const Contents contents = ReadChunks(r, h);
   // The compressed data must be able to hold the picture before it is allocated.
-  if (RawSize(h) > contents.idat.size() * kMaxInflateRatio + 1024) CompressedError();
+  if (!h.FitsCompressedSize(contents.idat.size())) CompressedError();
 
   ImageData data(contents.idat);
-  const bool eightBit = h.Gray() || h.colorType == kIndexed;
+  const bool eightBit = h.Gray() || h.colorType == kPalette;
   bitmap.New(static_cast<int>(h.width), static_cast<int>(h.height),
              eightBit ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
   if (eightBit) {

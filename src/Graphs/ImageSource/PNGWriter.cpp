@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Graphs/Formats/PNGFilters.h"
 #include "Graphs/ImageSource/PNGCodec.h"
-#include "Graphs/PNGFilters.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,6 +1,5 @@
 #include "Graphs/ImageSource/StandardLoaders.h"
 
-#include "Graphs/FormatWBMP.h"
 #include "Graphs/ImageSource/BMPLoader.h"
 #include "Graphs/ImageSource/HIPSLoader.h"
 #include "Graphs/ImageSource/ICOLoader.h"
@@ -8,6 +7,7 @@
 #include "Graphs/ImageSource/JPEGLoader.h"
 #include "Graphs/ImageSource/PCXLoader.h"
 #include "Graphs/ImageSource/PNGLoader.h"
+#include "Graphs/ImageSource/WBMPImage.h"
 #include "platform/graphics/Picture.h"
 // @loaders-include (helpers add their loader headers above this line)
 

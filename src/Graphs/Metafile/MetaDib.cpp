@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/graphics/BmpCodec.h"
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/QImageView.h"
 
 namespace pixolet::metafile {
@@ -12,7 +13,6 @@ namespace pixolet::metafile {
 namespace {
 
 // Larger bitmaps inside a metafile are not drawn; compressed ones are also bounded by their data.
-constexpr int64_t kMaxDibPixels = int64_t{1} << 24;
 
 void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
@@ -23,7 +23,7 @@ MetaDib Decode(std::span<const uint8_t> file) {
   try {
     const TBmpInfo info = ReadBmpInfo(file);
     const int64_t pixels = int64_t{info.Width} * info.Height;
-    if (pixels <= 0 || pixels > kMaxDibPixels) return out;
+    if (pixels <= 0 || pixels > kMaxMetafileDibPixels) return out;
     if ((info.Compression == 1 || info.Compression == 2) &&
         pixels > static_cast<int64_t>(file.size()) * 256)
       return out;

@@ -117,9 +117,9 @@ void FitCanvas(MetafileHeader& h) {
   const double pixels = static_cast<double>(h.width) * h.height;
   if (h.width > kMaxRealSide || h.height > kMaxRealSide || pixels > kMaxRealPixels)
     throw HeaderError();
-  if (pixels <= static_cast<double>(kMaxCanvasPixels)) return;
+  if (pixels <= static_cast<double>(kMaxMetafilePixels)) return;
   // Rounding both sides down keeps the product within the limit.
-  const double scale = std::sqrt(static_cast<double>(kMaxCanvasPixels) / pixels);
+  const double scale = std::sqrt(static_cast<double>(kMaxMetafilePixels) / pixels);
   h.width = std::max(1, static_cast<int>(h.width * scale));
   h.height = std::max(1, static_cast<int>(h.height * scale));
 }

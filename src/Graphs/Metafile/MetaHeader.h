@@ -4,7 +4,7 @@
 // pixels per inch. Bounds-checked; never throws.
 //
 // A header of a few bytes can ask for any size, so the picture is bounded: a size over
-// kMaxCanvasPixels is drawn smaller, keeping its proportions (a vector drawing loses nothing
+// kMaxMetafilePixels is drawn smaller, keeping its proportions (a vector drawing loses nothing
 // that a screen could show), and one beyond kMaxRealSide a side or kMaxRealPixels is no
 // drawing at all and refused.
 
@@ -14,11 +14,11 @@
 #include <optional>
 #include <span>
 
+#include "platform/graphics/DecodeLimits.h"
+
 namespace pixolet::metafile {
 
 inline constexpr double kScreenDpi = 96;
-// 4096 x 4096: 64 MB for the drawing surface and 48 MB for the 24-bit picture.
-inline constexpr int64_t kMaxCanvasPixels = int64_t{1} << 24;
 inline constexpr double kMaxRealSide = 32767;  // QPainter's raster engine is exact below it
 inline constexpr double kMaxRealPixels = double(int64_t{1} << 28);
 
@@ -26,7 +26,7 @@ enum class MetafileKind { PlaceableWmf, Wmf, Emf };
 
 struct MetafileHeader {
   MetafileKind kind = MetafileKind::Wmf;
-  int width = 0, height = 0;  // picture pixels, within kMaxCanvasPixels
+  int width = 0, height = 0;  // picture pixels, within kMaxMetafilePixels
   size_t firstRecord = 0;     // offset of the first record after the header(s)
   // WMF: the window the picture shows until the records set one (logical units).
   QRectF window;

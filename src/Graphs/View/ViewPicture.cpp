@@ -3,15 +3,15 @@
 #include <exception>
 #include <filesystem>
 
-#include "Graphs/DICOM.h"
-#include "Graphs/FormatJPG.h"
-#include "Graphs/FormatWBMP.h"
-#include "Graphs/GifAnimation.h"
+#include "Graphs/Dicom/DICOM.h"
+#include "Graphs/Formats/FormatJPG.h"
+#include "Graphs/Gif/GifAnimation.h"
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
+#include "Graphs/ImageSource/WBMPImage.h"
 #include "Graphs/View/ViewFit.h"
 #include "platform/log/Log.h"
-#include "settings/FileKinds.h"
+#include "platform/text/TextUtil.h"
 
 namespace pixolet {
 

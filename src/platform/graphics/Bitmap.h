@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "platform/graphics/PixelBuffer.h"
 #include "platform/graphics/Stream.h"
@@ -40,8 +41,6 @@ struct TRGBQuad {
   uint8_t rgbBlue = 0, rgbGreen = 0, rgbRed = 0, rgbReserved = 0;
   bool operator==(const TRGBQuad&) const = default;
 };
-
-inline constexpr int64_t kMaxBitmapPixels = int64_t{1} << 28;
 
 int BitsPerPixelOf(TPixelFormat pf);  // 0 for pfDevice and pfCustom
 

@@ -13,6 +13,12 @@ class EInvalidGraphic : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An operation a picture class does not allow ("Invalid operation: Change size.").
+class EInvalidGraphicOperation : public EInvalidGraphic {
+ public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
 // A sample description or colour conversion that cannot be done (literal "Invalid %s Image").
 class EColorConversionError : public std::runtime_error {
  public:

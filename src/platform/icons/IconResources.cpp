@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/graphics/ByteReader.h"
+#include "platform/graphics/DecodeLimits.h"
 
 namespace pixolet {
 
@@ -29,7 +30,6 @@ std::optional<std::span<const uint8_t>> slice(std::span<const uint8_t> data, uin
 }
 
 // Icon and image sizes above this are not icons (the largest the desktop knows is 256).
-constexpr int kMaxIconSide = 1024;
 
 // Bounds on the work a hostile file can ask for: groups read, and entries per group.
 constexpr size_t kMaxGroups = 10000;

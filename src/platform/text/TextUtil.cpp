@@ -43,6 +43,17 @@ std::vector<std::string_view> splitNonEmpty(std::string_view s, char delimiter) 
   return parts;
 }
 
+std::string LowerExt(std::string_view name) {
+  const size_t delim = name.find_last_of("/\\:");
+  const size_t start = delim == std::string_view::npos ? 0 : delim + 1;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < start) return {};
+  std::string ext(name.substr(dot));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
 std::string removeQuotes(std::string_view s) {
   std::string r;
   r.reserve(s.size());

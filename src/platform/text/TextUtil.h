@@ -21,6 +21,10 @@ std::string_view trim(std::string_view s);
 // The parts between the delimiters, empty parts skipped: "a,b,,c," -> {"a", "b", "c"}.
 std::vector<std::string_view> splitNonEmpty(std::string_view s, char delimiter);
 
+// The extension from the last "." after the last path delimiter, dot included, A-Z lowered;
+// empty when there is none.
+std::string LowerExt(std::string_view name);
+
 // Removes every double quote.
 std::string removeQuotes(std::string_view s);
 
