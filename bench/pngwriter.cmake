@@ -4,4 +4,4 @@ pixolet_benchmark(png_writer_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/PngWriterBench.cpp
   LIBS graphs_core PNG::PNG)
 target_compile_definitions(png_writer_bench
-  PRIVATE PIXOLET_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  PRIVATE PIXOLET_CORPUS_DIR="${PIXOLET_CORPUS_DIR}")

@@ -4,4 +4,4 @@ pixolet_benchmark(thumb_store_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ThumbStoreBench.cpp
   LIBS browse_core ${DEFLATE_LIBRARY})
 target_compile_definitions(thumb_store_bench
-  PRIVATE PIXOLET_CORPUS_DIR="${PROJECT_SOURCE_DIR}/../shared/corpus")
+  PRIVATE PIXOLET_CORPUS_DIR="${PIXOLET_CORPUS_DIR}")

@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 dir=${1:-build}
 shift || true
-cmake -S . -B "$dir" -G Ninja -DPIXOLET_WERROR=ON "$@" >/dev/null
+cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir"

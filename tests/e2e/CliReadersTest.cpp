@@ -10,27 +10,25 @@
 
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/Metafile/FormatWMF.h"
+#include "support/ByteWriters.h"
 #include "support/RunProgram.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 namespace pixolet {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PutU16LE;
 
-const fs::path kCorpus = fs::path(PIXOLET_SOURCE_DIR) / ".." / "shared" / "corpus";
-
-void put16(std::string& s, unsigned v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
+const fs::path kCorpus = test::CorpusDir();
 
 // Autodesk Animator cel: the 32-byte header, a palette of 6-bit components, 2 x 2 pixels.
 std::string AutodeskCel() {
   std::string s;
-  put16(s, 0x9119);
-  put16(s, 2);
-  put16(s, 2);
+  PutU16LE(s, 0x9119);
+  PutU16LE(s, 2);
+  PutU16LE(s, 2);
   s.resize(32);
   for (int i = 0; i < 768; ++i) s += static_cast<char>(i / 3 % 64);
   return s + std::string("\x01\x02\x03\x04", 4);
@@ -39,11 +37,11 @@ std::string AutodeskCel() {
 // Dr. Halo CUT: 2 x 2, each line a run of two pixels and the end mark.
 std::string HaloCut() {
   std::string s;
-  put16(s, 2);
-  put16(s, 2);
-  put16(s, 0);
+  PutU16LE(s, 2);
+  PutU16LE(s, 2);
+  PutU16LE(s, 0);
   for (int line = 0; line < 2; ++line) {
-    put16(s, 3);
+    PutU16LE(s, 3);
     s += std::string("\x82\x07\x00", 3);
   }
   return s;

@@ -12,13 +12,14 @@
 #include "platform/registry/RegText.h"
 #include "support/RunProgram.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 namespace pixolet {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kCorpus = fs::path(PIXOLET_SOURCE_DIR) / ".." / "shared" / "corpus";
+const fs::path kCorpus = test::CorpusDir();
 
 // The last text written to a status panel, or "" when none was.
 std::string lastStatus(const fs::path& log, char panel) {

@@ -10,6 +10,7 @@
 #include "platform/registry/RegText.h"
 #include "support/RunProgram.h"
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 namespace pixolet {
 namespace {
@@ -94,7 +95,7 @@ TEST(Program, CliKind) {
   EXPECT_EQ(test::run("pixolet-cli", {"nonsense"}).exitCode, 2);
 }
 
-const fs::path kCorpus = fs::path(PIXOLET_SOURCE_DIR) / ".." / "shared" / "corpus";
+const fs::path kCorpus = test::CorpusDir();
 
 // JPEG 2000 is read by the plug-ins beside the program; the same program alone cannot.
 TEST(Program, CliDecodesThroughThePlugInsBesideIt) {

@@ -8,11 +8,12 @@
 #include <thread>
 
 #include "support/TestHome.h"
+#include "support/TestPaths.h"
 
 namespace pixolet::test {
 
 std::string binPath(const std::string& program) {
-  return PIXOLET_BIN_DIR "/" + program;
+  return (BinDir() / program).string();
 }
 
 Started start(const std::string& program, const std::vector<std::string>& args,

@@ -1,6 +1,9 @@
 #pragma once
 // Small pictures for the tests of the pixel code.
 
+#include <algorithm>
+
+#include "Graphs/ImageSource/LinearBitmap.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace pixolet::test {
@@ -21,6 +24,13 @@ inline bool SamePixels(const TBitmap& a, const TBitmap& b) {
     for (int x = 0; x < a.Width(); ++x)
       if (a.PixelColor(x, y) != b.PixelColor(x, y)) return false;
   return true;
+}
+
+// Same size, format, pixel bytes and palette.
+inline bool SamePixels(const TLinearBitmap& a, const TLinearBitmap& b) {
+  return a.Width() == b.Width() && a.Height() == b.Height() && a.PixelFormat() == b.PixelFormat() &&
+         std::equal(a.Map(), a.Map() + a.Size(), b.Map()) &&
+         (!a.HasPalette() || std::equal(a.Palette(), a.Palette() + 768, b.Palette()));
 }
 
 }  // namespace pixolet::test
