@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& base() {
+fs::path& Base() {
   static fs::path folder = [] {
     std::string tmpl = (fs::temp_directory_path() / "pixolet-bench-XXXXXX").string();
     return fs::path(::mkdtemp(tmpl.data()));
@@ -26,8 +26,8 @@ fs::path& base() {
   return folder;
 }
 
-fs::path benchFolder(int subfolders) {
-  const fs::path dir = base() / ("f" + std::to_string(subfolders));
+fs::path BenchFolder(int subfolders) {
+  const fs::path dir = Base() / ("f" + std::to_string(subfolders));
   if (!fs::exists(dir)) {
     for (int i = 0; i < subfolders; ++i)
       fs::create_directories(dir / "big" / ("folder " + std::to_string(i)));
@@ -37,7 +37,7 @@ fs::path benchFolder(int subfolders) {
 
 void ExpandLargeFolder(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const fs::path dir = benchFolder(n);
+  const fs::path dir = BenchFolder(n);
   TShellTreeView tree;
   tree.SetCustomRootDirectory(dir.string());
   for (auto _ : state) {
@@ -55,7 +55,7 @@ BENCHMARK(ExpandLargeFolder)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 // Re-expanding: every child is matched against a fresh enumeration.
 void RefreshLargeFolder(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const fs::path dir = benchFolder(n);
+  const fs::path dir = BenchFolder(n);
   TShellTreeView tree;
   tree.SetCustomRootDirectory(dir.string());
   TShellTreeNode* big = tree.TopNode()->Child(0);
@@ -67,7 +67,7 @@ BENCHMARK(RefreshLargeFolder)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void MergeBurst(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::string folder = benchFolder(1000).string();
+  const std::string folder = BenchFolder(1000).string();
   std::vector<Pidl> items;
   for (int i = 0; i < n; ++i) items.push_back(PidlFromPath(folder + "/file" + std::to_string(i)));
   TShellFileNotifier notifier;
@@ -93,6 +93,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  fs::remove_all(base(), ec);
+  fs::remove_all(Base(), ec);
   return 0;
 }

@@ -29,7 +29,7 @@ const TBitmap& Picture() {
 }
 
 // Also builds the picture before the first timing.
-void useThreads(const benchmark::State& state) {
+void UseThreads(const benchmark::State& state) {
   SetParallelRowsThreads(static_cast<int>(state.range(0)));
   benchmark::DoNotOptimize(Picture().ScanLine(0));
 }
@@ -41,7 +41,7 @@ void Setup(benchmark::internal::Benchmark* b) {
 
 template <void (*Adjust)(const TBitmap&, TBitmap&, int), int Amount>
 void Adjustment(benchmark::State& state) {
-  useThreads(state);
+  UseThreads(state);
   TBitmap out;
   Adjust(Picture(), out, Amount);  // maps the target's memory before the timing
   for (auto _ : state) {
@@ -52,7 +52,7 @@ void Adjustment(benchmark::State& state) {
 
 template <int Code>
 void Rotate(benchmark::State& state) {
-  useThreads(state);
+  UseThreads(state);
   TBitmap image = Picture();
   for (auto _ : state) {
     RotateFlip(image, Code);
@@ -62,7 +62,7 @@ void Rotate(benchmark::State& state) {
 
 // Into a result kept from call to call, as the view keeps its pictures.
 void Effect(benchmark::State& state, const char* name) {
-  useThreads(state);
+  UseThreads(state);
   const int index = EffectIndex(name);
   TBitmap out;
   ApplyEffect(Picture(), index, out);
@@ -74,7 +74,7 @@ void Effect(benchmark::State& state, const char* name) {
 
 // Into a new picture each time: the price of mapping fresh memory.
 void EffectFresh(benchmark::State& state, const char* name) {
-  useThreads(state);
+  UseThreads(state);
   const int index = EffectIndex(name);
   for (auto _ : state) {
     const TBitmap out = ApplyEffect(Picture(), index);
@@ -112,7 +112,7 @@ BENCHMARK_CAPTURE(EffectFresh, GaussianBlur, "Gaussian Blur Effect")->Apply(Setu
 // ---- ImageMagick ---------------------------------------------------------------------------
 
 MagickWand* MagickPicture(benchmark::State& state) {
-  useThreads(state);
+  UseThreads(state);
   MagickWandGenesis();
   MagickSetResourceLimit(ThreadResource, static_cast<MagickSizeType>(state.range(0)));
   MagickWand* wand = NewMagickWand();

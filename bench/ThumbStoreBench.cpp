@@ -179,7 +179,7 @@ std::unique_ptr<Codec> MakeCodec(int which) {
 const char* kCodecNames[] = {"store-blob (jpeg-q90)", "store-blob lossless run-index-diff",
                              "plain TJPEGGraphic q90", "paeth-deflate-1", "paeth-deflate-6"};
 
-void BM_CodecDecode(benchmark::State& state) {
+void BmCodecDecode(benchmark::State& state) {
   auto codec = MakeCodec(int(state.range(0)));
   state.SetLabel(kCodecNames[state.range(0)]);
   std::vector<std::vector<uint8_t>> blobs;
@@ -192,16 +192,16 @@ void BM_CodecDecode(benchmark::State& state) {
   state.counters["ratio"] = double(bytes) / RawBytes();
   state.counters["thumbs"] = double(Thumbs().size());
 }
-BENCHMARK(BM_CodecDecode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmCodecDecode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-void BM_CodecEncode(benchmark::State& state) {
+void BmCodecEncode(benchmark::State& state) {
   auto codec = MakeCodec(int(state.range(0)));
   state.SetLabel(kCodecNames[state.range(0)]);
   for (auto _ : state)
     for (const auto& t : Thumbs()) benchmark::DoNotOptimize(codec->Encode(t));
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(Thumbs().size()));
 }
-BENCHMARK(BM_CodecEncode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmCodecEncode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // ---- Store ----
 
@@ -223,7 +223,7 @@ void FillFolder(const fs::path& store, int count) {
 
 // What reopening an unchanged folder costs the store: open the store and the folder, find and
 // load every thumbnail.
-void BM_ReopenFolder(benchmark::State& state) {
+void BmReopenFolder(benchmark::State& state) {
   const fs::path store = TempStore();
   FillFolder(store, kFolderFiles);
   for (auto _ : state) {
@@ -241,10 +241,10 @@ void BM_ReopenFolder(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * kFolderFiles);
   fs::remove_all(store);
 }
-BENCHMARK(BM_ReopenFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BmReopenFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Adding a folder of 1,000 thumbnails, commits and the final close included.
-void BM_AddThumbs(benchmark::State& state) {
+void BmAddThumbs(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const fs::path store = TempStore();
@@ -256,7 +256,7 @@ void BM_AddThumbs(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * kFolderFiles);
 }
-BENCHMARK(BM_AddThumbs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BmAddThumbs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kSmallJpegs = 1000, kLargeFolder = 100000;
 
-fs::path& base() {
+fs::path& Base() {
   static fs::path folder = [] {
     std::string tmpl = (fs::temp_directory_path() / "pixolet-view-bench-XXXXXX").string();
     return fs::path(::mkdtemp(tmpl.data()));
@@ -88,7 +88,7 @@ TBitmap Photo(int w, int h, int seed) {
 }
 
 fs::path SmallJpegs() {
-  const fs::path dir = base() / "jpegs";
+  const fs::path dir = Base() / "jpegs";
   if (fs::exists(dir)) return dir;
   fs::create_directories(dir);
   std::vector<TMemoryStream> kinds(8);
@@ -99,7 +99,7 @@ fs::path SmallJpegs() {
 }
 
 fs::path LargeFolder(bool jpegNames) {
-  const fs::path dir = base() / (jpegNames ? "large-jpg" : "large-txt");
+  const fs::path dir = Base() / (jpegNames ? "large-jpg" : "large-txt");
   if (fs::exists(dir)) return dir;
   fs::create_directories(dir);
   for (int i = 0; i < kLargeFolder; ++i) {
@@ -120,7 +120,7 @@ fs::path BenchPhotos() {
 // Each view gets a store of its own, empty unless named.
 fs::path NewStoreHome() {
   static int count = 0;
-  const fs::path home = base() / ("home" + std::to_string(++count));
+  const fs::path home = Base() / ("home" + std::to_string(++count));
   fs::create_directories(home);
   return home;
 }
@@ -153,7 +153,7 @@ int Thumbnails(const TThumbView& v) {
 
 // ---- Benchmarks ----
 
-void BM_FirstVisit(benchmark::State& state) {
+void BmFirstVisit(benchmark::State& state) {
   const fs::path folder = state.range(0) == 0 ? SmallJpegs() : BenchPhotos();
   if (!fs::exists(folder)) return state.SkipWithError(("no photos in " + folder.string()).c_str());
   PeakRss peak;
@@ -172,14 +172,14 @@ void BM_FirstVisit(benchmark::State& state) {
   state.counters["msPerFile"] = total * 1000 / std::max<double>(1, shown * state.iterations());
   peak.Report(state);
 }
-BENCHMARK(BM_FirstVisit)
+BENCHMARK(BmFirstVisit)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_Reopen(benchmark::State& state) {
+void BmReopen(benchmark::State& state) {
   const fs::path folder = SmallJpegs();
   auto v = MakeView(NewStoreHome());
   Show(*v, folder);
@@ -194,9 +194,9 @@ void BM_Reopen(benchmark::State& state) {
   }
   peak.Report(state);
 }
-BENCHMARK(BM_Reopen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BmReopen)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ListLarge(benchmark::State& state) {
+void BmListLarge(benchmark::State& state) {
   const fs::path folder = LargeFolder(state.range(0) == 1);
   auto v = MakeView(NewStoreHome());
   double listed = 0;
@@ -213,7 +213,7 @@ void BM_ListLarge(benchmark::State& state) {
   state.counters["entries"] = v->ItemCount();
   peak.Report(state);
 }
-BENCHMARK(BM_ListLarge)
+BENCHMARK(BmListLarge)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)
@@ -221,7 +221,7 @@ BENCHMARK(BM_ListLarge)
     ->Unit(benchmark::kMillisecond);
 
 // The visible entries must be built long before the scan gets there in order.
-void BM_JumpDuringScan(benchmark::State& state) {
+void BmJumpDuringScan(benchmark::State& state) {
   const fs::path folder = LargeFolder(false);
   auto v = MakeView(NewStoreHome());
   bool listed = false;
@@ -245,9 +245,9 @@ void BM_JumpDuringScan(benchmark::State& state) {
   }
   Show(*v, "");
 }
-BENCHMARK(BM_JumpDuringScan)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BmJumpDuringScan)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_ScrollLarge(benchmark::State& state) {
+void BmScrollLarge(benchmark::State& state) {
   const fs::path folder = LargeFolder(false);
   auto v = MakeView(NewStoreHome());
   Show(*v, folder);
@@ -268,7 +268,7 @@ void BM_ScrollLarge(benchmark::State& state) {
       Seconds(start) * 1000 / std::max<double>(1, pages * state.iterations());
   peak.Report(state);
 }
-BENCHMARK(BM_ScrollLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BmScrollLarge)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -280,6 +280,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   std::error_code ec;
-  fs::remove_all(base(), ec);
+  fs::remove_all(Base(), ec);
   return 0;
 }

@@ -13,13 +13,13 @@ namespace {
 constexpr const char* kInvalid = "Invalid %s Image";
 constexpr const char* kUnsupported = "Unsupported %s Image";
 
-bool isPaletted(uint8_t scheme) {
+bool IsPaletted(uint8_t scheme) {
   return scheme == csIndexed || scheme == csG || scheme == csGA;
 }
-bool hasAlphaScheme(uint8_t scheme) {
+bool HasAlphaScheme(uint8_t scheme) {
   return scheme == csGA || scheme == csRGBA || scheme == csBGRA;
 }
-uint8_t clamp8(int v) {
+uint8_t Clamp8(int v) {
   return static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
@@ -71,14 +71,14 @@ void TColorManager::SetTargetOptions(uint32_t v) {
 }
 
 void TColorManager::SetTargetFromSource() {
-  if (isPaletted(srcScheme_)) {
+  if (IsPaletted(srcScheme_)) {
     SetTargetColorScheme(static_cast<uint8_t>(srcScheme_ == csIndexed ? csIndexed : csG));
     SetTargetSamplesPerPixel(1);
     SetTargetBitsPerSample(srcBits_ <= 4 ? srcBits_ : 8);
     SetTargetOptions(srcOptions_ & coApplyGamma);
     return;
   }
-  const bool alpha = hasAlphaScheme(srcScheme_) || (srcOptions_ & coAlpha) ||
+  const bool alpha = HasAlphaScheme(srcScheme_) || (srcOptions_ & coAlpha) ||
                      (srcScheme_ == csCMYK && srcSamples_ > 4);
   SetTargetBitsPerSample(8);
   SetTargetSamplesPerPixel(alpha ? 4 : 3);
@@ -108,7 +108,7 @@ void TColorManager::SetGamma(float mainGamma, float displayGamma) {
 void TColorManager::BuildGammaTable() {
   const double exponent = 1.0 / (static_cast<double>(mainGamma_) * displayGamma_);
   for (int i = 0; i < 256; ++i)
-    gammaTable_[i] = clamp8(static_cast<int>(std::lround(std::pow(i / 255.0, exponent) * 255)));
+    gammaTable_[i] = Clamp8(static_cast<int>(std::lround(std::pow(i / 255.0, exponent) * 255)));
 }
 
 void TColorManager::SetYCbCrParameters(float red, float green, float blue) {
@@ -141,7 +141,7 @@ void TColorManager::BuildYCbCrTables() {
 
 void TColorManager::SelectConverter() {
   convert_ = nullptr;
-  if (isPaletted(srcScheme_) != (dstScheme_ == csIndexed || dstScheme_ == csG))
+  if (IsPaletted(srcScheme_) != (dstScheme_ == csIndexed || dstScheme_ == csG))
     throw EColorConversionError(kUnsupported);
   const bool dstColor =
       dstScheme_ == csRGB || dstScheme_ == csRGBA || dstScheme_ == csBGR || dstScheme_ == csBGRA;
@@ -198,7 +198,7 @@ uint8_t TColorManager::ScaleSample(uint32_t value) const {
 namespace {
 
 // Sample k of a row of samples of the given depth, MSB-first for depths below 8 bits.
-uint32_t rawSample(const uint8_t* row, size_t k, unsigned bits, bool swap16) {
+uint32_t RawSample(const uint8_t* row, size_t k, unsigned bits, bool swap16) {
   if (bits == 8) return row[k];
   if (bits == 16) {
     const uint8_t lo = row[2 * k], hi = row[2 * k + 1];
@@ -220,7 +220,7 @@ uint8_t TColorManager::Sample8(std::span<const uint8_t* const> planes, unsigned 
   const bool planar = planes.size() > 1;
   const uint8_t* row = planar ? planes[std::min<size_t>(i, planes.size() - 1)] : planes[0];
   const size_t k = planar ? x : static_cast<size_t>(x) * srcSamples_ + i;
-  uint8_t v = ScaleSample(rawSample(row, k, srcBits_, srcOptions_ & coNeedByteSwap));
+  uint8_t v = ScaleSample(RawSample(row, k, srcBits_, srcOptions_ & coNeedByteSwap));
   return (srcOptions_ & coApplyGamma) ? gammaTable_[v] : v;
 }
 
@@ -248,7 +248,7 @@ void TColorManager::ConvertIndexed(std::span<const uint8_t* const> planes, uint8
   }
   const bool swap = srcOptions_ & coNeedByteSwap;
   for (unsigned x = 0; x < count; ++x) {
-    uint32_t v = rawSample(planes[0], x, srcBits_, swap);
+    uint32_t v = RawSample(planes[0], x, srcBits_, swap);
     if (srcBits_ > 8 && pf == TPixelFormat::pf8bit)
       v = srcBits_ == 16 ? v >> 8 : v * 255 / ((1u << srcBits_) - 1);
     switch (pf) {
@@ -274,7 +274,7 @@ void TColorManager::ConvertGray(std::span<const uint8_t* const> planes, uint8_t*
   if (srcBits_ > 8 && TargetPixelFormat() == TPixelFormat::pf8bit) {
     const bool swap = srcOptions_ & coNeedByteSwap;
     for (unsigned x = 0; x < count; ++x)
-      target[x] = ScaleSample(rawSample(planes[0], x, srcBits_, swap));
+      target[x] = ScaleSample(RawSample(planes[0], x, srcBits_, swap));
     return;
   }
   ConvertIndexed(planes, target, count);
@@ -288,7 +288,7 @@ void TColorManager::ConvertGrayAlpha(std::span<const uint8_t* const> planes, uin
 void TColorManager::ConvertRGBLike(std::span<const uint8_t* const> planes, uint8_t* target,
                                    unsigned count) {
   const bool srcBGR = srcScheme_ == csBGR || srcScheme_ == csBGRA;
-  const bool srcAlpha = hasAlphaScheme(srcScheme_) || (srcOptions_ & coAlpha);
+  const bool srcAlpha = HasAlphaScheme(srcScheme_) || (srcOptions_ & coAlpha);
   const bool dstBGR = dstScheme_ == csBGR || dstScheme_ == csBGRA;
   // The common case of 8-bit interleaved samples, without gamma.
   if (planes.size() == 1 && srcBits_ == 8 && dstBits_ == 8 && !(srcOptions_ & coApplyGamma)) {
@@ -312,7 +312,7 @@ void TColorManager::ConvertRGBLike(std::span<const uint8_t* const> planes, uint8
       // Alpha is never gamma-corrected.
       const bool planar = planes.size() > 1;
       const uint8_t* row = planar ? planes[std::min<size_t>(3, planes.size() - 1)] : planes[0];
-      a = ScaleSample(rawSample(row, planar ? x : static_cast<size_t>(x) * srcSamples_ + 3,
+      a = ScaleSample(RawSample(row, planar ? x : static_cast<size_t>(x) * srcSamples_ + 3,
                                 srcBits_, srcOptions_ & coNeedByteSwap));
     }
     PutColor(target, srcBGR ? c2 : c0, c1, srcBGR ? c0 : c2, a);
@@ -356,8 +356,8 @@ void TColorManager::ConvertYCbCr(std::span<const uint8_t* const> planes, uint8_t
                                  unsigned count) {
   for (unsigned x = 0; x < count; ++x) {
     const int y = Sample8(planes, x, 0), cb = Sample8(planes, x, 1), cr = Sample8(planes, x, 2);
-    PutColor(target, clamp8(y + crToR_[cr]), clamp8(y + crToG_[cr] + cbToG_[cb]),
-             clamp8(y + cbToB_[cb]), 255);
+    PutColor(target, Clamp8(y + crToR_[cr]), Clamp8(y + crToG_[cr] + cbToG_[cb]),
+             Clamp8(y + cbToB_[cb]), 255);
   }
 }
 

@@ -34,41 +34,41 @@ struct ReaderEntry {
 };
 
 template <typename Reader>
-std::unique_ptr<TCommonGraphic> make() {
+std::unique_ptr<TCommonGraphic> Make() {
   return std::make_unique<Reader>();
 }
 
 // One line per format.
 const ReaderEntry kReaders[] = {
-    {".bmp .rle .dib", make<TBMPGraphic>},
-    {".ico .cur .ani", make<TICOGraphic>},
-    {".icl .exe .dll", make<TICLGraphic>},
-    {".jpg .jpe .jpeg .jfif", make<TJPEGGraphic>},
-    {".tif .tiff .fax", make<TTIFFGraphic>},
-    {".eps", make<TEPSGraphic>},
-    {".gif", make<TGIFGraphic>},
-    {".png", make<TPNGGraphic>},
-    {".tga .win .vst .vda .icb", make<TTargaGraphic>},
-    {".pcx .pcc .scr", make<TPCXGraphic>},
-    {".sgi .rgb .rgba .bw", make<TSGIGraphic>},
-    {".rla .rpf", make<TRLAGraphic>},
-    {".psd .pdd", make<TPSDGraphic>},
-    {".cel .pic", make<TAUDGraphic>},
-    {".cut", make<TCUTGraphic>},
-    {".pcd", make<TPCDGraphic>},
-    {".psp", make<TPSPGraphic>},
-    {".ppm .pgm .pbm", make<TPPMGraphic>},
-    {".xbm", make<TXBMGraphic>},
-    {".xpm", make<TXPMGraphic>},
+    {".bmp .rle .dib", Make<TBMPGraphic>},
+    {".ico .cur .ani", Make<TICOGraphic>},
+    {".icl .exe .dll", Make<TICLGraphic>},
+    {".jpg .jpe .jpeg .jfif", Make<TJPEGGraphic>},
+    {".tif .tiff .fax", Make<TTIFFGraphic>},
+    {".eps", Make<TEPSGraphic>},
+    {".gif", Make<TGIFGraphic>},
+    {".png", Make<TPNGGraphic>},
+    {".tga .win .vst .vda .icb", Make<TTargaGraphic>},
+    {".pcx .pcc .scr", Make<TPCXGraphic>},
+    {".sgi .rgb .rgba .bw", Make<TSGIGraphic>},
+    {".rla .rpf", Make<TRLAGraphic>},
+    {".psd .pdd", Make<TPSDGraphic>},
+    {".cel .pic", Make<TAUDGraphic>},
+    {".cut", Make<TCUTGraphic>},
+    {".pcd", Make<TPCDGraphic>},
+    {".psp", Make<TPSPGraphic>},
+    {".ppm .pgm .pbm", Make<TPPMGraphic>},
+    {".xbm", Make<TXBMGraphic>},
+    {".xpm", Make<TXPMGraphic>},
 };
 
-std::vector<ReaderEntry>& lateReaders() {
+std::vector<ReaderEntry>& LateReaders() {
   static std::vector<ReaderEntry> entries;
   return entries;
 }
 
-ReaderFactory factoryOf(const ReaderEntry& r, std::string_view ext) {
-  for (std::string_view e : splitNonEmpty(r.extensions, ' '))
+ReaderFactory FactoryOf(const ReaderEntry& r, std::string_view ext) {
+  for (std::string_view e : SplitNonEmpty(r.extensions, ' '))
     if (e == ext) return r.create;
   return nullptr;
 }
@@ -79,10 +79,10 @@ std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName) {
   const std::string ext = LowerExt(fileName);
   if (ext.empty()) return nullptr;
   ReaderFactory create = nullptr;
-  for (auto it = lateReaders().rbegin(); it != lateReaders().rend() && !create; ++it)
-    create = factoryOf(*it, ext);
+  for (auto it = LateReaders().rbegin(); it != LateReaders().rend() && !create; ++it)
+    create = FactoryOf(*it, ext);
   for (const ReaderEntry& r : kReaders)
-    if (!create) create = factoryOf(r, ext);
+    if (!create) create = FactoryOf(r, ext);
   if (!create) return nullptr;
   auto reader = create();
   reader->SetFileName(std::string(fileName));
@@ -92,16 +92,16 @@ std::unique_ptr<TCommonGraphic> CreateReaderForFile(std::string_view fileName) {
 std::vector<std::string_view> RegisteredReaderExtensions() {
   std::vector<std::string_view> out;
   auto add = [&](const ReaderEntry& r) {
-    for (std::string_view e : splitNonEmpty(r.extensions, ' '))
+    for (std::string_view e : SplitNonEmpty(r.extensions, ' '))
       if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
   };
   for (const ReaderEntry& r : kReaders) add(r);
-  for (const ReaderEntry& r : lateReaders()) add(r);
+  for (const ReaderEntry& r : LateReaders()) add(r);
   return out;
 }
 
 void RegisterReader(std::string_view extensions, ReaderFactory create) {
-  lateReaders().push_back({extensions, create});
+  LateReaders().push_back({extensions, create});
 }
 
 }  // namespace pixolet

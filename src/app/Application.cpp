@@ -29,9 +29,9 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (const std::exception& e) {
-    logLine(std::string("discarded error (") + typeid(e).name() + "): " + e.what());
+    LogLine(std::string("discarded error (") + typeid(e).name() + "): " + e.what());
   } catch (...) {
-    logLine("discarded error of unknown type");
+    LogLine("discarded error of unknown type");
   }
   return false;
 }
@@ -39,7 +39,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 namespace {
 
 // A local X server listens on "/tmp/.X11-unix/X<n>", as a file or in the abstract namespace.
-bool localXServerAnswers(const std::string& display) {
+bool LocalXServerAnswers(const std::string& display) {
   const std::string number = display.substr(1, display.find('.') - 1);
   const std::string path = "/tmp/.X11-unix/X" + number;
   for (bool abstract : {true, false}) {
@@ -78,7 +78,7 @@ bool DisplayAvailable(std::string* why) {
   const std::string display = env("DISPLAY");
   if (!display.empty()) {
     // Remote displays ("host:0") cannot be checked cheaply here; let Qt try them.
-    if (display.front() != ':' || localXServerAnswers(display)) return true;
+    if (display.front() != ':' || LocalXServerAnswers(display)) return true;
     if (why) *why = "no graphical display: the X server " + display + " does not answer";
     return false;
   }

@@ -10,9 +10,9 @@
 namespace pixolet {
 
 std::optional<TSwitch> MatchSwitch(std::string_view arg) {
-  if (equalsIgnoreCase(arg, "/INSTALL")) return TSwitch::Install;
-  if (equalsIgnoreCase(arg, "/UNINSTALL")) return TSwitch::Uninstall;
-  if (equalsIgnoreCase(arg, "/CLEAR")) return TSwitch::Clear;
+  if (EqualsIgnoreCase(arg, "/INSTALL")) return TSwitch::Install;
+  if (EqualsIgnoreCase(arg, "/UNINSTALL")) return TSwitch::Uninstall;
+  if (EqualsIgnoreCase(arg, "/CLEAR")) return TSwitch::Clear;
   return std::nullopt;
 }
 
@@ -57,7 +57,7 @@ std::optional<int> RunSwitches(const std::vector<std::string>& args, std::ostrea
 
 std::string PathArgument(const std::vector<std::string>& args) {
   if (args.empty()) return {};
-  std::string p(trim(removeQuotes(args.front())));
+  std::string p(Trim(RemoveQuotes(args.front())));
   if (p.empty()) return p;
   std::error_code ec;
   std::filesystem::path path(p);

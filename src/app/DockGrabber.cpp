@@ -12,7 +12,7 @@ namespace {
 constexpr int kStrip = 12;  // depth of the grabber strip
 
 // A raised bar: highlight along the top and left edges, shadow along the bottom and right.
-void raisedBar(QPainter& p, const QPalette& palette, int x1, int y1, int x2, int y2) {
+void RaisedBar(QPainter& p, const QPalette& palette, int x1, int y1, int x2, int y2) {
   p.setPen(palette.color(QPalette::Light));
   p.drawLine(x2, y1, x1, y1);
   p.drawLine(x1, y1, x1, y2);
@@ -21,7 +21,7 @@ void raisedBar(QPainter& p, const QPalette& palette, int x1, int y1, int x2, int
   p.drawLine(x2, y2, x2, y1 - 1);
 }
 
-void closeMark(QPainter& p, int x, int y) {
+void DrawCloseMark(QPainter& p, int x, int y) {
   p.setPen(Qt::black);
   p.drawLine(x + 3, y + 3, x + 8, y + 8);
   p.drawLine(x + 3, y + 7, x + 8, y + 2);
@@ -48,13 +48,13 @@ void TDockGrabber::paintEvent(QPaintEvent*) {
   const QPalette& pal = palette();
   const int r = width() - 1, b = height() - 1;
   if (Beside()) {
-    closeMark(p, 1, 1);
-    raisedBar(p, pal, 3, 13, 5, b - 2);
-    raisedBar(p, pal, 6, 13, 8, b - 2);
+    DrawCloseMark(p, 1, 1);
+    RaisedBar(p, pal, 3, 13, 5, b - 2);
+    RaisedBar(p, pal, 6, 13, 8, b - 2);
   } else {
-    closeMark(p, r - 11, 1);
-    raisedBar(p, pal, 2, 3, r - 13, 5);
-    raisedBar(p, pal, 2, 6, r - 13, 8);
+    DrawCloseMark(p, r - 11, 1);
+    RaisedBar(p, pal, 2, 3, r - 13, 5);
+    RaisedBar(p, pal, 2, 6, r - 13, 8);
   }
 }
 

@@ -34,7 +34,7 @@ namespace pixolet {
 
 namespace {
 
-QIcon programIcon() {
+QIcon ProgramIcon() {
   LoadIconResources();
   QIcon icon;
   for (int size : {32, 64, 256}) icon.addFile(QString(":/icons/pixolet-%1.png").arg(size));
@@ -53,7 +53,7 @@ QDockWidget* DockPanel(const char* name, const char* caption, QWidget* parent) {
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName("FormMain");
   setWindowTitle("Pixolet");
-  setWindowIcon(programIcon());
+  setWindowIcon(ProgramIcon());
   // Panels dock side by side and in tabs anywhere along the four edges.
   setDockOptions(AnimatedDocks | AllowNestedDocks | AllowTabbedDocks);
 
@@ -136,7 +136,7 @@ void TFormMain::RenameEdited(const std::string& folder, const std::string& oldNa
   std::error_code error;
   const std::filesystem::path dir(folder);
   if (newName.empty() || !RenameNoReplace(dir / oldName, dir / newName, error)) {
-    if (error) logLine("rename of \"" + oldName + "\" failed: " + error.message());
+    if (error) LogLine("rename of \"" + oldName + "\" failed: " + error.message());
     newName = oldName;
     return;
   }
@@ -173,7 +173,7 @@ void TFormMain::CreatePanels() {
 
 void TFormMain::CreateTrayIcon() {
   QMenu* trayMenu = commands_->Menu("TrayMenu");
-  trayIcon_ = new QSystemTrayIcon(programIcon(), this);
+  trayIcon_ = new QSystemTrayIcon(ProgramIcon(), this);
   trayIcon_->setToolTip("Pixolet");
   trayIcon_->setContextMenu(trayMenu);
   connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](auto reason) {
@@ -200,7 +200,7 @@ void TFormMain::RestorePlacementAndShow() {
 }
 
 void TFormMain::HandleInstanceMessage(const QString& text) {
-  const std::string p = removeQuotes(trim(text.toStdString()));
+  const std::string p = RemoveQuotes(Trim(text.toStdString()));
   if (!p.empty()) {
     if (HiddenInTray()) ShowFromTray();
     raise();

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // missing or it does not load as a bitmap.
 QImage BackgroundPicture(bool texture, const char* fileName) {
   if (!texture) return {};
-  const fs::path file = paths::backgroundsDir() / fileName;
+  const fs::path file = paths::BackgroundsDir() / fileName;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return {};
   try {
@@ -36,7 +36,7 @@ QImage BackgroundPicture(bool texture, const char* fileName) {
     bitmap.LoadFromFile(file);
     return QImageView(bitmap).copy();
   } catch (const std::exception& e) {
-    logLine("Background " + file.string() + ": " + e.what());
+    LogLine("Background " + file.string() + ": " + e.what());
     return {};
   }
 }

@@ -68,7 +68,7 @@ void TFormMain::OpenPath(const std::string& pathArg) {
     try {
       shellTree_->SelectPath(folder);
     } catch (const std::exception& e) {
-      logLine(std::string("OpenPath: ") + e.what());
+      LogLine(std::string("OpenPath: ") + e.what());
     }
     thumbView_->SelectAfterScan(path);
     if (thumbView_->FolderPath() != folder)
@@ -96,7 +96,7 @@ void TFormMain::FolderChanged(TFolderSource source) {
     try {
       shellTree_->SelectPath(thumbView_->FolderPath());
     } catch (const std::exception& e) {
-      logLine(std::string("FolderChanged: ") + e.what());
+      LogLine(std::string("FolderChanged: ") + e.what());
     }
   }
   const std::string selected = shellTree_->SelectedPath();
@@ -137,7 +137,7 @@ void TFormMain::LoadIntoViewer() {
   try {
     viewerPanel_->Viewer(kind).SetFileName(currentFile_);
   } catch (const std::exception& e) {
-    logLine("Cannot show " + currentFile_ + ": " + e.what());
+    LogLine("Cannot show " + currentFile_ + ": " + e.what());
   }
 }
 
@@ -154,7 +154,7 @@ void TFormMain::MoveInHistory(bool back) {
   try {
     shellTree_->SelectPath(path);
   } catch (const std::exception& e) {
-    logLine(std::string("History: ") + e.what());
+    LogLine(std::string("History: ") + e.what());
   }
   recording_ = true;
   UpdateCommands();
@@ -209,7 +209,7 @@ void TFormMain::DropFiles(const std::vector<std::string>& names) {
   try {
     shellTree_->SelectPath(folder);
   } catch (const std::exception& e) {
-    logLine(std::string("Drop: ") + e.what());
+    LogLine(std::string("Drop: ") + e.what());
   }
   thumbView_->SelectAfterScan(file);
   thumbView_->ShowFolder(folder);

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
 
   const std::string path = PathArgument(args);
   InstanceLock lock;
-  if (!lock.held()) {
+  if (!lock.Held()) {
     // Another Pixolet runs: it takes the path (or comes back if minimised); this one ends.
     SendToRunningInstance(path);
     return 0;
@@ -46,8 +46,8 @@ int main(int argc, char** argv) {
   {
     TFormMain form;
     InstanceServer server;
-    if (lock.usable()) server.listen();
-    QObject::connect(&server, &InstanceServer::messageReceived, &form,
+    if (lock.Usable()) server.Listen();
+    QObject::connect(&server, &InstanceServer::MessageReceived, &form,
                      &TFormMain::HandleInstanceMessage);
     TerminationSignals terminations([&form](int) { form.Exit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &form, &TFormMain::SaveState);

@@ -21,13 +21,13 @@ namespace pixolet::cli {
 
 namespace {
 
-void report(std::ostream& err, const std::string& file, std::string_view message) {
+void Report(std::ostream& err, const std::string& file, std::string_view message) {
   err << "pixolet-cli: " << file << ": " << message << '\n';
 }
 
 // Decodes the file; on failure prints the reader's message and returns nullptr. A picture that
 // the reader leaves empty without raising (a metafile that fails) is a failure too.
-std::unique_ptr<TCommonGraphic> load(const std::string& file, std::ostream& err) {
+std::unique_ptr<TCommonGraphic> Load(const std::string& file, std::ostream& err) {
   auto reader = CreateReaderForFile(file);
   if (!reader) {
     err << "pixolet-cli: " << file << ": no reader for \"" << LowerExt(file) << "\" files\n";
@@ -37,12 +37,12 @@ std::unique_ptr<TCommonGraphic> load(const std::string& file, std::ostream& err)
     TFileStream stream(file);
     reader->LoadFromStream(stream);
   } catch (const std::exception& e) {
-    report(err, file, e.what());
+    Report(err, file, e.what());
     return nullptr;
   }
   if (reader->Empty()) {
     const std::string why = reader->EmptyPictureReason();
-    report(err, file, why.empty() ? "the reader loads no picture from this file" : why);
+    Report(err, file, why.empty() ? "the reader loads no picture from this file" : why);
     return nullptr;
   }
   return reader;
@@ -50,20 +50,20 @@ std::unique_ptr<TCommonGraphic> load(const std::string& file, std::ostream& err)
 
 // The header's properties, read as the image-properties dialog reads them; nothing (and the
 // reason printed) when the reader rejects the header.
-std::optional<TImageProperties> readProperties(const std::string& file, std::ostream& err) {
+std::optional<TImageProperties> ReadProperties(const std::string& file, std::ostream& err) {
   auto reader = CreateReaderForFile(file);
   try {
     TFileStream stream(file);
     if (reader && reader->ReadProperties(stream, 0)) return reader->Properties();
   } catch (const std::exception& e) {
-    report(err, file, e.what());
+    Report(err, file, e.what());
     return std::nullopt;
   }
-  report(err, file, "the reader rejects the header");
+  Report(err, file, "the reader rejects the header");
   return std::nullopt;
 }
 
-void writePPM(const TBitmap& b, const std::string& file) {
+void WritePpm(const TBitmap& b, const std::string& file) {
   std::ofstream out(file, std::ios::binary);
   out << "P6\n" << b.Width() << ' ' << b.Height() << "\n255\n";
   std::vector<char> row(static_cast<size_t>(b.Width()) * 3);
@@ -87,9 +87,9 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   // Decoded first, so that a file the reader cannot read prints the reader's own message.
-  auto decoded = load(args[0], err);
+  auto decoded = Load(args[0], err);
   if (!decoded) return 1;
-  const auto properties = readProperties(args[0], err);
+  const auto properties = ReadProperties(args[0], err);
   if (!properties) return 1;
   const TImageProperties& p = *properties;
   out << "File\t" << args[0] << "\nType\t" << GetFileTypeDescription(args[0]) << "\nWidth\t"
@@ -109,7 +109,7 @@ namespace {
 
 // Pictures the registry has no reader for go through the loader framework, then through the
 // picture formats (wireless bitmaps).
-bool loadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
+bool LoadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
   try {
     if (LowerExt(file) == ".dcom") {
       TDicomPixels dicom = LoadDicomFile(file);
@@ -138,9 +138,9 @@ bool loadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
 
 // .ppm is written here, .bmp by the bitmap itself (keeping alpha), the rest by the loader
 // framework's writers.
-void save(TBitmap& picture, const std::string& file) {
+void Save(TBitmap& picture, const std::string& file) {
   const std::string ext = LowerExt(file);
-  if (ext == ".ppm") return writePPM(picture, file);
+  if (ext == ".ppm") return WritePpm(picture, file);
   if (ext == ".bmp") return picture.SaveToFile(file);
   TLinearBitmap linear;
   LinearFromBitmap(picture, linear);
@@ -151,7 +151,7 @@ void save(TBitmap& picture, const std::string& file) {
 struct TPlugInsOpen {
   TPlugInsOpen() {
     RegisterStandardLoaders();
-    ImageDLLScan(paths::executableDir());
+    ImageDLLScan(paths::ExecutableDir());
   }
   ~TPlugInsOpen() { ImageDLLUnload(); }
   TPlugInsOpen(const TPlugInsOpen&) = delete;
@@ -174,14 +174,14 @@ int RunDecode(const std::vector<std::string>& args, std::ostream&, std::ostream&
   }
   TBitmap picture;
   if (CreateReaderForFile(args[0])) {
-    auto reader = load(args[0], err);
+    auto reader = Load(args[0], err);
     if (!reader) return 1;
     picture = *reader;
-  } else if (!loadOther(args[0], picture, err)) {
+  } else if (!LoadOther(args[0], picture, err)) {
     return 1;
   }
   try {
-    save(picture, out);
+    Save(picture, out);
   } catch (const std::exception& e) {
     err << "pixolet-cli: " << out << ": " << e.what() << '\n';
     return 1;

@@ -30,7 +30,7 @@ struct ThumbArgs {
   bool ok = true;
 };
 
-ThumbArgs parseThumbArgs(const std::vector<std::string>& args) {
+ThumbArgs ParseThumbArgs(const std::vector<std::string>& args) {
   ThumbArgs a;
   for (size_t i = 0; i < args.size(); ++i) {
     if ((args[i] == "--size" || args[i] == "--filter") && i + 1 < args.size()) {
@@ -63,7 +63,7 @@ std::string ViewFolderPath(const std::string& typed) {
 }  // namespace
 
 int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const ThumbArgs a = parseThumbArgs(args);
+  const ThumbArgs a = ParseThumbArgs(args);
   if (!a.ok || a.positional.size() != 1 || a.filter >= 0) {
     err << "usage: pixolet-cli thumbs FOLDER [--size WxH]\n";
     return 2;
@@ -74,7 +74,7 @@ int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return 1;
   }
   const auto start = std::chrono::steady_clock::now();
-  TThumbDataClient store(paths::thumbStoreDir());
+  TThumbDataClient store(paths::ThumbStoreDir());
   TThumbnailBuilder builder;
   builder.Store = &store;
   builder.RootFolder = folder;
@@ -91,7 +91,7 @@ int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostr
 }
 
 int RunThumb(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  const ThumbArgs a = parseThumbArgs(args);
+  const ThumbArgs a = ParseThumbArgs(args);
   if (!a.ok || a.positional.size() != 2) {
     err << "usage: pixolet-cli thumb FILE OUT [--size WxH] [--filter N]\n";
     return 2;

@@ -95,7 +95,7 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 TConfig TConfig::Defaults() {
   TConfig c;
-  c.AWImgDir = paths::userPicturesDir().string();
+  c.AWImgDir = paths::UserPicturesDir().string();
   return c;
 }
 
@@ -104,8 +104,8 @@ TIntArr ParseEffectSel(const std::string& text) {
   std::string_view rest = text;
   while (!rest.empty()) {
     size_t comma = rest.find(',');
-    std::string_view item = trim(rest.substr(0, comma));
-    if (!item.empty()) list.push_back(parseInt32(item).value_or(0));
+    std::string_view item = Trim(rest.substr(0, comma));
+    if (!item.empty()) list.push_back(ParseInt32(item).value_or(0));
     if (comma == std::string_view::npos) break;
     rest.remove_prefix(comma + 1);
   }
@@ -144,7 +144,7 @@ void LoadConfig(TConfig& config) {
 void SaveConfig(const TConfig& config) {
   // One locked read-modify-write: a crash at any point leaves the old or the new hive whole.
   try {
-    RegistryHive::Batch batch(registryRoot(HKey::CurrentUser));
+    RegistryHive::Batch batch(RegistryRoot(HKey::CurrentUser));
     for (const Field& f : kFields) {
       std::visit(Overloaded{
                      [&](std::string TConfig::*m) { RegWriteStr(f.section, f.name, config.*m); },
@@ -156,9 +156,9 @@ void SaveConfig(const TConfig& config) {
                  },
                  f.member);
     }
-    batch.commit();
+    batch.Commit();
   } catch (const ERegistryWrite& e) {
-    logLine(std::string("preferences not saved: ") + e.what());
+    LogLine(std::string("preferences not saved: ") + e.what());
   }
 }
 

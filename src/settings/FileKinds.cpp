@@ -25,47 +25,47 @@ namespace {
 
 // The lists as hash sets, built once: a scan asks five of them about every file of a folder that
 // may hold 100,000.
-const std::unordered_set<std::string_view>& setOf(std::string_view list) {
+const std::unordered_set<std::string_view>& SetOf(std::string_view list) {
   static const auto sets = [] {
     std::unordered_map<const char*, std::unordered_set<std::string_view>> m;
     for (std::string_view l : {kImageExtList, kIconContainerExtList, kAudioExtList, kVideoExtList,
                                kTextExtList, kIconFileExtList}) {
       auto& set = m[l.data()];
-      for (std::string_view e : splitNonEmpty(l, ' ')) set.insert(e);
+      for (std::string_view e : SplitNonEmpty(l, ' ')) set.insert(e);
     }
     return m;
   }();
   return sets.at(list.data());
 }
 
-bool inList(std::string_view name, std::string_view list) {
+bool InList(std::string_view name, std::string_view list) {
   const std::string e = LowerExt(name);
-  return !e.empty() && setOf(list).contains(e);
+  return !e.empty() && SetOf(list).contains(e);
 }
 
-std::vector<std::string_view> entries(std::string_view list) {
-  return splitNonEmpty(list, ' ');
+std::vector<std::string_view> Entries(std::string_view list) {
+  return SplitNonEmpty(list, ' ');
 }
 
 }  // namespace
 
 bool IsImageFile(std::string_view name) {
-  return inList(name, kImageExtList);
+  return InList(name, kImageExtList);
 }
 bool IsIconContainerFile(std::string_view name) {
-  return inList(name, kIconContainerExtList);
+  return InList(name, kIconContainerExtList);
 }
 bool IsAudioFile(std::string_view name) {
-  return inList(name, kAudioExtList);
+  return InList(name, kAudioExtList);
 }
 bool IsVideoFile(std::string_view name) {
-  return inList(name, kVideoExtList);
+  return InList(name, kVideoExtList);
 }
 bool IsTextFile(std::string_view name) {
-  return inList(name, kTextExtList);
+  return InList(name, kTextExtList);
 }
 bool IsIconFile(std::string_view name) {
-  return inList(name, kIconFileExtList);
+  return InList(name, kIconFileExtList);
 }
 
 int GetFileKind(std::string_view name) {
@@ -160,7 +160,7 @@ std::string GetFileTypeDescription(std::string_view name) {
   };
   const std::string e = LowerExt(name);
   for (const auto& [exts, description] : kTable)
-    for (std::string_view entry : entries(exts))
+    for (std::string_view entry : Entries(exts))
       if (entry == e) return std::string(description);
   return "Unknown File";
 }
@@ -189,7 +189,7 @@ const std::vector<DefaultAssociation>& InstallAssociations() {
 std::vector<std::string> UninstallExtensions() {
   std::vector<std::string> out;
   for (std::string_view list : {kImageExtList, kAudioExtList, kVideoExtList, kIconContainerExtList})
-    for (std::string_view entry : entries(list)) out.emplace_back(entry);
+    for (std::string_view entry : Entries(list)) out.emplace_back(entry);
   return out;
 }
 

@@ -16,20 +16,20 @@ IniFile& PixolIni() {
   static std::mutex mutex;
   static std::map<std::filesystem::path, std::unique_ptr<IniFile>> files;
   std::lock_guard lock(mutex);
-  auto& slot = files[paths::iniFile()];
-  if (!slot) slot = std::make_unique<IniFile>(paths::iniFile());
+  auto& slot = files[paths::IniFile()];
+  if (!slot) slot = std::make_unique<IniFile>(paths::IniFile());
   return *slot;
 }
 
 int IniReadInt(std::string_view section, std::string_view key, int def) {
-  auto text = PixolIni().read(section, key);
+  auto text = PixolIni().Read(section, key);
   if (!text) return def;
-  auto v = parseInt32(trim(*text));
+  auto v = ParseInt32(Trim(*text));
   return v ? *v : def;
 }
 
 std::string IniReadStr(std::string_view section, std::string_view key, std::string_view def) {
-  auto text = PixolIni().read(section, key);
+  auto text = PixolIni().Read(section, key);
   return text ? *text : std::string(def);
 }
 
@@ -38,17 +38,17 @@ bool IniReadBool(std::string_view section, std::string_view key, bool def) {
 }
 
 double IniReadFloat(std::string_view section, std::string_view key, double def) {
-  auto text = PixolIni().read(section, key);
+  auto text = PixolIni().Read(section, key);
   if (!text) return def;
-  auto v = parseFloatLocale(*text);
+  auto v = ParseFloatLocale(*text);
   return v ? *v : def;
 }
 
 void IniWriteStr(std::string_view section, std::string_view key, std::string_view value) {
   try {
-    PixolIni().write(section, key, value);
+    PixolIni().Write(section, key, value);
   } catch (const std::system_error& e) {
-    logLine(std::string("option ") + std::string(section) + "/" + std::string(key) +
+    LogLine(std::string("option ") + std::string(section) + "/" + std::string(key) +
             " lost: " + e.what());
   }
 }
@@ -62,7 +62,7 @@ void IniWriteBool(std::string_view section, std::string_view key, bool value) {
 }
 
 std::string IniFloatText(double value) {
-  return formatFloatLocale(value);
+  return FormatFloatLocale(value);
 }
 
 }  // namespace pixolet

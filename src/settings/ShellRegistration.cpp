@@ -28,37 +28,37 @@ constexpr std::string_view kApplicationKey = "Applications\\Pixol.exe";
 // reads as empty, as a failed read does.
 constexpr size_t kMaxValueChars = 512;
 
-RegistryHive& classes() {
-  return registryRoot(HKey::ClassesRoot);
+RegistryHive& Classes() {
+  return RegistryRoot(HKey::ClassesRoot);
 }
 
-std::string exeText() {
-  return paths::executablePath().string();
+std::string ExeText() {
+  return paths::ExecutablePath().string();
 }
 
 // The folder with a trailing separator; "/" on this system where the stored texts had "\".
-std::string dirText() {
-  std::string dir = paths::executablePath().parent_path().string();
+std::string DirText() {
+  std::string dir = paths::ExecutablePath().parent_path().string();
   if (dir.empty() || dir.back() != '/') dir += '/';
   return dir;
 }
 
-std::string cmdText() {
-  return exeText() + " \"%1\"";
+std::string CmdText() {
+  return ExeText() + " \"%1\"";
 }
 
-std::string tamoIcon(int index) {
-  return dirText() + "TamoIco.dll," + std::to_string(index);
+std::string TamoIcon(int index) {
+  return DirText() + "TamoIco.dll," + std::to_string(index);
 }
 
-size_t charCount(std::string_view utf8) {
+size_t CharCount(std::string_view utf8) {
   return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
 }
 
 // %NAME% becomes the variable's value; an unknown name stays as written.
-std::string expandEnvironment(std::string_view s) {
+std::string ExpandEnvironment(std::string_view s) {
   std::string out;
   while (!s.empty()) {
     const size_t open = s.find('%');
@@ -78,22 +78,22 @@ std::string expandEnvironment(std::string_view s) {
   return out;
 }
 
-std::string readDefault(std::string_view key) {
+std::string ReadDefault(std::string_view key) {
   RegValueText v = ReadRegValueText(HKey::ClassesRoot, std::string(key) + "\\");
   if (v.type != REG_SZ && v.type != REG_EXPAND_SZ) return {};
-  if (charCount(v.text) > kMaxValueChars) return {};
-  return v.type == REG_EXPAND_SZ ? expandEnvironment(v.text) : v.text;
+  if (CharCount(v.text) > kMaxValueChars) return {};
+  return v.type == REG_EXPAND_SZ ? ExpandEnvironment(v.text) : v.text;
 }
 
-void setDefault(const std::string& key, std::string text) {
-  classes().writeValue(key, "", RegValue::sz(std::move(text)));
+void SetDefault(const std::string& key, std::string text) {
+  Classes().WriteValue(key, "", RegValue::Sz(std::move(text)));
 }
 
-std::string typeName(std::string_view ext) {
+std::string TypeName(std::string_view ext) {
   return "Pixol" + std::string(ext);
 }
 
-int iconIndex(std::string_view ext) {
+int IconIndex(std::string_view ext) {
   const std::string e = LowerExt(ext);
   if (e == ".bmp") return 0;
   if (e == ".jpg" || e == ".jpeg" || e == ".jpe" || e == ".jfif") return 1;
@@ -107,18 +107,18 @@ int iconIndex(std::string_view ext) {
 constexpr int kJobTypeIcon = 6;
 
 // Every extension the program opens, each once.
-std::vector<std::string> openableExtensions() {
+std::vector<std::string> OpenableExtensions() {
   std::vector<std::string> out;
   for (std::string_view list :
        {kImageExtList, kAudioExtList, kVideoExtList, kTextExtList, kIconContainerExtList}) {
-    for (std::string_view e : splitNonEmpty(list, ' '))
+    for (std::string_view e : SplitNonEmpty(list, ' '))
       if (std::find(out.begin(), out.end(), e) == out.end()) out.emplace_back(e);
   }
   return out;
 }
 
 // The desktop defaults we replace are kept beside "PrevShell", by MIME type.
-desktop::TRememberedDefaults rememberedDefaults() {
+desktop::TRememberedDefaults RememberedDefaults() {
   desktop::TRememberedDefaults r;
   r.recall = [](const std::string& mime) { return RegReadStr(kPrevDesktop, mime, ""); };
   // Throws: a default we could not note down must not be replaced.
@@ -129,10 +129,10 @@ desktop::TRememberedDefaults rememberedDefaults() {
   };
   r.forget = [](const std::string& mime) {
     try {
-      registryRoot(HKey::CurrentUser)
-          .deleteValue(std::string(kRegBase) + std::string(kPrevDesktop), mime);
+      RegistryRoot(HKey::CurrentUser)
+          .DeleteValue(std::string(kRegBase) + std::string(kPrevDesktop), mime);
     } catch (const std::exception& e) {
-      logLine("remembered default for " + mime + " not removed: " + e.what());
+      LogLine("remembered default for " + mime + " not removed: " + e.what());
     }
   };
   return r;
@@ -141,21 +141,21 @@ desktop::TRememberedDefaults rememberedDefaults() {
 }  // namespace
 
 bool IsOwnAssociation(std::string_view ext) {
-  return equalsIgnoreCase(readDefault(ext), typeName(ext));
+  return EqualsIgnoreCase(ReadDefault(ext), TypeName(ext));
 }
 
 TAssociationVerbs AssociationVerbs(std::string_view ext) {
-  const std::string type = readDefault(ext);
+  const std::string type = ReadDefault(ext);
   if (type.empty()) return {};
   TAssociationVerbs verbs;
-  verbs.open = classes().keyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociation(ext);
-  verbs.edit = classes().keyExists(type + "\\Shell\\Edit\\Command");
+  verbs.open = Classes().KeyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociation(ext);
+  verbs.edit = Classes().KeyExists(type + "\\Shell\\Edit\\Command");
   return verbs;
 }
 
 std::string DialogAssociationDescription(std::string_view ext) {
   if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
-  return "Pixolet " + asciiUpper(ext) + " Files";
+  return "Pixolet " + AsciiUpper(ext) + " Files";
 }
 
 void RegisterExtension(std::string_view ext, std::string_view description) {
@@ -163,92 +163,92 @@ void RegisterExtension(std::string_view ext, std::string_view description) {
   // Unlike other settings, a previous owner that cannot be noted down must stop the takeover.
   WriteRegValueText(HKey::CurrentUser,
                     std::string(kRegBase) + std::string(kPrevShell) + "\\" + std::string(ext),
-                    readDefault(ext), REG_SZ);
+                    ReadDefault(ext), REG_SZ);
   const std::string e(ext);
-  const std::string type = typeName(ext);
-  setDefault(e, type);
-  setDefault(type, std::string(description));
-  setDefault(type + "\\DefaultIcon", IsIconFile(ext) ? "%1" : tamoIcon(iconIndex(ext)));
-  setDefault(type + "\\Shell", "Open");
-  setDefault(type + "\\Shell\\Open", "Open with Pixolet");
-  setDefault(type + "\\Shell\\Open\\Command", cmdText());
+  const std::string type = TypeName(ext);
+  SetDefault(e, type);
+  SetDefault(type, std::string(description));
+  SetDefault(type + "\\DefaultIcon", IsIconFile(ext) ? "%1" : TamoIcon(IconIndex(ext)));
+  SetDefault(type + "\\Shell", "Open");
+  SetDefault(type + "\\Shell\\Open", "Open with Pixolet");
+  SetDefault(type + "\\Shell\\Open\\Command", CmdText());
 }
 
 void UnregisterExtension(std::string_view ext) {
   const std::string previous = RegReadStr(kPrevShell, ext, "");
   const std::string e(ext);
-  const std::string type = typeName(ext);
+  const std::string type = TypeName(ext);
   if (!previous.empty()) {
-    if (!classes().keyExists(e)) return;
-    setDefault(e, previous);
+    if (!Classes().KeyExists(e)) return;
+    SetDefault(e, previous);
     // The type we added is referenced by nothing now; removing it lets an uninstallation take
     // away everything the installation added.
-    if (!equalsIgnoreCase(previous, type)) classes().deleteTree(type);
+    if (!EqualsIgnoreCase(previous, type)) Classes().DeleteTree(type);
   } else if (IsOwnAssociation(ext)) {
-    classes().deleteTree(e);
-    classes().deleteTree(type);
+    Classes().DeleteTree(e);
+    Classes().DeleteTree(type);
   }
 }
 
 bool BrowseVerbsInstalled() {
-  return classes().keyExists(kDirectoryVerb);
+  return Classes().KeyExists(kDirectoryVerb);
 }
 
 void InstallBrowseVerbs() {
-  const std::string cmd = cmdText();
-  setDefault(std::string(kDirectoryVerb), "Browse with Pixolet");
-  setDefault(std::string(kDirectoryVerb) + "\\Command", cmd);
-  setDefault(std::string(kDriveVerb), "Browse with Pixolet");
-  setDefault(std::string(kDriveVerb) + "\\Command", cmd);
-  setDefault(std::string(kApplicationKey) + "\\Shell\\Open", "Pixolet");
-  setDefault(std::string(kApplicationKey) + "\\Shell\\Open\\Command", cmd);
+  const std::string cmd = CmdText();
+  SetDefault(std::string(kDirectoryVerb), "Browse with Pixolet");
+  SetDefault(std::string(kDirectoryVerb) + "\\Command", cmd);
+  SetDefault(std::string(kDriveVerb), "Browse with Pixolet");
+  SetDefault(std::string(kDriveVerb) + "\\Command", cmd);
+  SetDefault(std::string(kApplicationKey) + "\\Shell\\Open", "Pixolet");
+  SetDefault(std::string(kApplicationKey) + "\\Shell\\Open\\Command", cmd);
 }
 
 void RemoveBrowseVerbs() {
   for (std::string_view key : {kDirectoryVerb, kDriveVerb, kApplicationKey})
-    classes().deleteTree(key);
+    Classes().DeleteTree(key);
 }
 
 void InstallJobTypes() {
-  setDefault(".pxc", "Pixol.pxc");
-  setDefault("Pixol.pxc", "Pixolet Convertor");
-  setDefault("Pixol.pxc\\DefaultIcon", tamoIcon(kJobTypeIcon));
-  setDefault(".pxp", "Pixol.pxp");
-  setDefault("Pixol.pxp", "Pixolet Plugin");
-  setDefault("Pixol.pxp\\DefaultIcon", tamoIcon(kJobTypeIcon));
+  SetDefault(".pxc", "Pixol.pxc");
+  SetDefault("Pixol.pxc", "Pixolet Convertor");
+  SetDefault("Pixol.pxc\\DefaultIcon", TamoIcon(kJobTypeIcon));
+  SetDefault(".pxp", "Pixol.pxp");
+  SetDefault("Pixol.pxp", "Pixolet Plugin");
+  SetDefault("Pixol.pxp\\DefaultIcon", TamoIcon(kJobTypeIcon));
 }
 
 void RemoveJobTypes() {
-  for (std::string_view key : {".pxc", "Pixol.pxc", ".pxp", "Pixol.pxp"}) classes().deleteTree(key);
+  for (std::string_view key : {".pxc", "Pixol.pxc", ".pxp", "Pixol.pxp"}) Classes().DeleteTree(key);
 }
 
 bool ContextMenuInstalled() {
-  return classes().keyExists(kContextMenuKey);
+  return Classes().KeyExists(kContextMenuKey);
 }
 
 // The context-menu library registered itself on the other system; here the file managers'
 // action files are that registration. Like the library's, their success is not checked.
 void InstallContextMenu() {
-  desktop::installFileManagerActions(paths::executablePath());
-  classes().writeValue(kContextMenuKey, "Path", RegValue::sz(exeText()));
+  desktop::InstallFileManagerActions(paths::ExecutablePath());
+  Classes().WriteValue(kContextMenuKey, "Path", RegValue::Sz(ExeText()));
 }
 
 // Unregistering the library removed its handler key; we do the same.
 void RemoveContextMenu() {
-  desktop::removeFileManagerActions();
-  classes().deleteTree(kContextMenuKey);
+  desktop::RemoveFileManagerActions();
+  Classes().DeleteTree(kContextMenuKey);
 }
 
 void NotifyAssociationsChanged() {
   desktop::TDesktopAssociations state;
-  state.executable = paths::executablePath();
-  state.openableExtensions = openableExtensions();
+  state.executable = paths::ExecutablePath();
+  state.openableExtensions = OpenableExtensions();
   for (const std::string& ext : state.openableExtensions)
     if (IsOwnAssociation(ext)) state.ownExtensions.push_back(ext);
   state.browseWith = BrowseVerbsInstalled();
   state.registered = !state.ownExtensions.empty() || state.browseWith ||
-                     classes().keyExists(kDriveVerb) || classes().keyExists(kApplicationKey);
-  desktop::exportAssociations(state, rememberedDefaults());
+                     Classes().KeyExists(kDriveVerb) || Classes().KeyExists(kApplicationKey);
+  desktop::ExportAssociations(state, RememberedDefaults());
 }
 
 void InstallAll() {

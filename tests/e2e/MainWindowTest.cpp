@@ -54,23 +54,23 @@ TEST(MainWindow, ListsTheFolderAndKeepsTheLayout) {
   // The folder given without a final "/" is the current file.
   EXPECT_EQ(lastStatus(log, '1'), "  " + folder.string());
 
-  const RegKey user = parseRegText(
+  const RegKey user = ParseRegText(
       test::readFile(test::home() / "pixolet" / "HKEY_CURRENT_USER.reg"), "HKEY_CURRENT_USER");
-  const RegKey* sites = user.find("Software\\Quillmark\\Pixolet\\Dock Sites");
+  const RegKey* sites = user.Find("Software\\Quillmark\\Pixolet\\Dock Sites");
   ASSERT_NE(sites, nullptr);
-  ASSERT_NE(sites->value("Right Data"), nullptr);
-  EXPECT_FALSE(sites->value("Right Data")->text.empty());
-  const RegKey* folders = user.find("Software\\Quillmark\\Pixolet\\Panel Folders");
+  ASSERT_NE(sites->Value("Right Data"), nullptr);
+  EXPECT_FALSE(sites->Value("Right Data")->text.empty());
+  const RegKey* folders = user.Find("Software\\Quillmark\\Pixolet\\Panel Folders");
   ASSERT_NE(folders, nullptr);
-  ASSERT_NE(folders->value("Parent"), nullptr);
-  EXPECT_EQ(folders->value("Parent")->dword, 1u);  // the left site
+  ASSERT_NE(folders->Value("Parent"), nullptr);
+  EXPECT_EQ(folders->Value("Parent")->dword, 1u);  // the left site
 
   // "/clear" forgets the layout and ends at once.
   EXPECT_EQ(test::run("pixolet", {"/clear"}).exitCode, 0);
-  const RegKey cleared = parseRegText(
+  const RegKey cleared = ParseRegText(
       test::readFile(test::home() / "pixolet" / "HKEY_CURRENT_USER.reg"), "HKEY_CURRENT_USER");
-  const RegKey* gone = cleared.find("Software\\Quillmark\\Pixolet\\Dock Sites");
-  EXPECT_TRUE(gone == nullptr || gone->value("Right Data") == nullptr);
+  const RegKey* gone = cleared.Find("Software\\Quillmark\\Pixolet\\Dock Sites");
+  EXPECT_TRUE(gone == nullptr || gone->Value("Right Data") == nullptr);
 }
 
 }  // namespace

@@ -22,12 +22,12 @@ fs::path hiveDir() {
 }
 
 RegKey hive(const char* root) {
-  return parseRegText(test::readFile(hiveDir() / (std::string(root) + ".reg")), root);
+  return ParseRegText(test::readFile(hiveDir() / (std::string(root) + ".reg")), root);
 }
 
 std::string value(const RegKey& tree, const char* key, const char* name) {
-  const RegKey* k = tree.find(key);
-  const RegValue* v = k ? k->value(name) : nullptr;
+  const RegKey* k = tree.Find(key);
+  const RegValue* v = k ? k->Value(name) : nullptr;
   return v ? v->text : "<missing>";
 }
 
@@ -73,10 +73,10 @@ TEST(Program, InstallThenUninstallGivesAssociationsBack) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const RegKey classes = hive("HKEY_CLASSES_ROOT");
   EXPECT_EQ(value(classes, ".png", ""), "pngfile");
-  EXPECT_EQ(classes.find(".jpg"), nullptr);
-  EXPECT_EQ(classes.find("Pixol.jpg"), nullptr);
-  EXPECT_EQ(classes.find("Directory\\Shell\\Pixol"), nullptr);
-  EXPECT_NE(classes.find("pngfile\\Shell\\Open\\Command"), nullptr);
+  EXPECT_EQ(classes.Find(".jpg"), nullptr);
+  EXPECT_EQ(classes.Find("Pixol.jpg"), nullptr);
+  EXPECT_EQ(classes.Find("Directory\\Shell\\Pixol"), nullptr);
+  EXPECT_NE(classes.Find("pngfile\\Shell\\Open\\Command"), nullptr);
 }
 
 TEST(Program, FailingSwitchReportsAndExitsNonZero) {

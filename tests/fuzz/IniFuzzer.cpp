@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pixolet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   // Formatting what was parsed and parsing again is stable.
-  const std::string once = IniFile::format(IniFile::parse(text));
-  if (IniFile::format(IniFile::parse(once)) != once) __builtin_trap();
+  const std::string once = IniFile::Format(IniFile::Parse(text));
+  if (IniFile::Format(IniFile::Parse(once)) != once) __builtin_trap();
   return 0;
 }

@@ -67,11 +67,11 @@ struct RunTable {
   }
 };
 
-const RunTable& whiteTable() {
+const RunTable& WhiteTable() {
   static const RunTable table(kWhiteTerminating, kWhiteMakeup);
   return table;
 }
-const RunTable& blackTable() {
+const RunTable& BlackTable() {
   static const RunTable table(kBlackTerminating, kBlackMakeup);
   return table;
 }
@@ -88,7 +88,7 @@ constexpr ModeCode kModes[] = {
     {6, 0b000010, mVL2},     {7, 0b0000011, mVR3}, {7, 0b0000010, mVL3},
 };
 
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void Fail(const char* what) {
   throw EGraphicCompression(std::string("CCITT: ") + what);
 }
 
@@ -96,7 +96,7 @@ constexpr ModeCode kModes[] = {
 
 TCCITTDecoder::TCCITTDecoder(unsigned width, bool reversedBitOrder)
     : width_(width), reversed_(reversedBitOrder) {
-  if (width == 0 || width > (1u << 28)) fail("bad row width");
+  if (width == 0 || width > (1u << 28)) Fail("bad row width");
 }
 
 void TCCITTDecoder::Begin(std::span<const uint8_t> source) {
@@ -142,7 +142,7 @@ int TCCITTDecoder::SkipEOLs(bool withTag, int& tag) {
 }
 
 int TCCITTDecoder::ReadRun(bool black) {
-  const RunTable& table = black ? blackTable() : whiteTable();
+  const RunTable& table = black ? BlackTable() : WhiteTable();
   int total = 0;
   for (;;) {
     const size_t start = bitPos_;
@@ -158,10 +158,10 @@ int TCCITTDecoder::ReadRun(bool black) {
     if (run == kNoEntry) {
       bitPos_ = start;
       if (AtEOL()) return kEOL;
-      fail("unknown run-length code");
+      Fail("unknown run-length code");
     }
     total += run;
-    if (total > static_cast<int>(width_)) fail("run past the end of the row");
+    if (total > static_cast<int>(width_)) Fail("run past the end of the row");
     if (run < 64) return total;
   }
 }
@@ -188,7 +188,7 @@ bool TCCITTDecoder::DecodeRow1D(uint8_t* row) {
   while (pos < width) {
     const int run = ReadRun(black);
     if (run < 0) return false;
-    if (pos + run > width) fail("run past the end of the row");
+    if (pos + run > width) Fail("run past the end of the row");
     if (black) FillBlack(row, pos, pos + run);
     pos += run;
     if (pos < width) current_.push_back(pos);
@@ -224,7 +224,7 @@ bool TCCITTDecoder::DecodeRow2D(uint8_t* row) {
     if (!mode) {
       bitPos_ = codeStart;
       if (AtEOL()) return false;
-      fail("uncompressed mode or unknown mode code");
+      Fail("uncompressed mode or unknown mode code");
     }
     switch (mode->mode) {
       case mPass:
@@ -237,7 +237,7 @@ bool TCCITTDecoder::DecodeRow2D(uint8_t* row) {
         const int run2 = ReadRun(!black);
         if (run2 < 0) return false;
         const int a1 = start + run1, a2 = a1 + run2;
-        if (a2 > width) fail("horizontal runs past the end of the row");
+        if (a2 > width) Fail("horizontal runs past the end of the row");
         FillBlack(row, black ? start : a1, black ? a1 : a2);
         if (a1 < width) current_.push_back(a1);
         if (a2 < width) current_.push_back(a2);
@@ -247,7 +247,7 @@ bool TCCITTDecoder::DecodeRow2D(uint8_t* row) {
       default: {
         static constexpr int kOffset[] = {0, 0, 0, 1, 2, 3, -1, -2, -3};
         const int a1 = b1 + kOffset[mode->mode];
-        if (a1 < start || a1 > width) fail("vertical mode outside the row");
+        if (a1 < start || a1 > width) Fail("vertical mode outside the row");
         if (black) FillBlack(row, start, a1);
         if (a1 < width) current_.push_back(a1);
         a0 = a1;
@@ -266,7 +266,7 @@ void TCCITTDecoder::FinishRow() {
 
 TCCITTFax3Decoder::TCCITTFax3Decoder(unsigned width, uint32_t t4Options, bool reversedBitOrder)
     : TCCITTDecoder(width, reversedBitOrder), twoD_(t4Options & 1) {
-  if (t4Options & 2) fail("uncompressed mode is not supported");
+  if (t4Options & 2) Fail("uncompressed mode is not supported");
 }
 
 size_t TCCITTFax3Decoder::Decode(std::span<const uint8_t> source, std::span<uint8_t> target) {

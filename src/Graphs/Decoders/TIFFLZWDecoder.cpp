@@ -12,13 +12,13 @@ constexpr unsigned kEnd = 257;
 constexpr unsigned kFirstFree = 258;
 constexpr unsigned kNoCode = 0xFFFF;
 
-[[noreturn]] void fail(const char* what) {
+[[noreturn]] void Fail(const char* what) {
   throw EGraphicCompression(std::string("TIFF LZW: ") + what);
 }
 
 // Copies n bytes from earlier in the same buffer (src + n <= dst) without touching dst + n and
 // beyond, in a few wide moves that may overlap each other.
-inline void copyBack(uint8_t* dst, const uint8_t* src, size_t n) {
+inline void CopyBack(uint8_t* dst, const uint8_t* src, size_t n) {
   if (n >= 8) {
     uint64_t v;
     size_t i = 0;
@@ -48,7 +48,7 @@ inline void copyBack(uint8_t* dst, const uint8_t* src, size_t n) {
 }  // namespace
 
 size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_t> target) {
-  if (target.size() > UINT32_MAX) fail("strip too large");
+  if (target.size() > UINT32_MAX) Fail("strip too large");
   const uint8_t* s = source.data();
   const uint8_t* const sEnd = s + source.size();
   uint8_t* const base = target.data();
@@ -98,7 +98,7 @@ size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_
     const size_t at = static_cast<size_t>(t - base);
     size_t length;
     if (previous == kNoCode) {
-      if (code > 255) fail("the first code after a clear is not a literal");
+      if (code > 255) Fail("the first code after a clear is not a literal");
       *t = static_cast<uint8_t>(code);
       length = 1;
     } else if (code < next) {
@@ -107,8 +107,8 @@ size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_
         length = 1;
       } else {
         length = length_[code];
-        if (length > static_cast<size_t>(tEnd - t)) fail("string past the end of the strip");
-        copyBack(t, base + offset_[code], length);
+        if (length > static_cast<size_t>(tEnd - t)) Fail("string past the end of the strip");
+        CopyBack(t, base + offset_[code], length);
       }
       if (next < kTableSize) {
         // The previous string and the first byte of this one, which follows it in the target.
@@ -119,14 +119,14 @@ size_t TTIFFLZWDecoder::Decode(std::span<const uint8_t> source, std::span<uint8_
     } else if (code == next && next < kTableSize) {
       // The string being defined: the previous string and its own first byte.
       length = previousLength + 1;
-      if (length > static_cast<size_t>(tEnd - t)) fail("string past the end of the strip");
-      copyBack(t, base + previousAt, previousLength);
+      if (length > static_cast<size_t>(tEnd - t)) Fail("string past the end of the strip");
+      CopyBack(t, base + previousAt, previousLength);
       t[previousLength] = base[previousAt];
       offset_[next] = static_cast<uint32_t>(previousAt);
       length_[next] = static_cast<uint16_t>(length);
       ++next;
     } else {
-      fail("code outside the table");
+      Fail("code outside the table");
     }
     t += length;
     previous = code;

@@ -7,7 +7,7 @@ namespace pixolet {
 
 namespace {
 
-void fillProperties(TImageProperties& p, const TBmpInfo& info) {
+void FillProperties(TImageProperties& p, const TBmpInfo& info) {
   p.Width = info.Width;
   p.Height = info.Height;
   p.ColorScheme = csBGR;
@@ -39,7 +39,7 @@ bool TBMPGraphic::ReadProperties(TStream& stream, int imageIndex) {
   // The whole file is needed to check the pixel data's size against the header.
   std::vector<uint8_t> copy;
   try {
-    fillProperties(properties_, ReadBmpInfo(StreamBytes(stream, copy)));
+    FillProperties(properties_, ReadBmpInfo(StreamBytes(stream, copy)));
     return true;
   } catch (const EInvalidGraphic&) {
     return false;

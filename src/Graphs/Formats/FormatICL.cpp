@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kCell = 40, kPerRow = 10, kMargin = 4, kLargeIcon = 32;
 
-void sheetSize(size_t count, int& width, int& height) {
+void SheetSize(size_t count, int& width, int& height) {
   const int n = static_cast<int>(count);
   width = n > kPerRow ? kPerRow * kCell : kCell * n;
   height = n > kPerRow ? kCell * ((n + kPerRow - 1) / kPerRow) : kCell;
@@ -24,7 +24,7 @@ bool TICLGraphic::ReadProperties(TStream& stream, int imageIndex) {
   const size_t count = ReadIconGroups(StreamBytes(stream, copy)).size();
   if (count == 0) return false;
   int width = 0, height = 0;
-  sheetSize(count, width, height);
+  SheetSize(count, width, height);
   SetIndexed8Properties(properties_, width, height);
   return true;
 }

@@ -11,18 +11,18 @@ namespace {
 
 // Vista icons hold PNG files; the PNG reader lives beside us in the registry, so icons decode
 // them once it is there and pass them over until then.
-std::unique_ptr<TCommonGraphic> pngReader() {
+std::unique_ptr<TCommonGraphic> PngReader() {
   return CreateReaderForFile("icon.png");
 }
 
-void prepare32(TBitmap& icon, int width, int height) {
+void Prepare32(TBitmap& icon, int width, int height) {
   icon.SetSize(0, 0);
   icon.SetPixelFormat(TPixelFormat::pf32bit);
   icon.SetSize(width, height);
 }
 
-bool decodePng(std::span<const uint8_t> data, TBitmap& icon) {
-  auto reader = pngReader();
+bool DecodePng(std::span<const uint8_t> data, TBitmap& icon) {
+  auto reader = PngReader();
   if (!reader) return false;
   try {
     TMemoryStream stream(std::vector<uint8_t>(data.begin(), data.end()));
@@ -37,17 +37,17 @@ bool decodePng(std::span<const uint8_t> data, TBitmap& icon) {
     return false;
   }
   if (reader->Empty()) return false;
-  prepare32(icon, reader->Width(), reader->Height());
+  Prepare32(icon, reader->Width(), reader->Height());
   for (int y = 0; y < icon.Height(); ++y)
     for (int x = 0; x < icon.Width(); ++x) icon.SetPixelColor(x, y, reader->PixelColor(x, y));
   return true;
 }
 
-bool decodeEntry(const TIconEntry& entry, TBitmap& icon) {
-  if (entry.Png) return decodePng(entry.Data, icon);
+bool DecodeEntry(const TIconEntry& entry, TBitmap& icon) {
+  if (entry.Png) return DecodePng(entry.Data, icon);
   TIconImage image;
   if (!DecodeIconImage(entry, image)) return false;
-  prepare32(icon, image.Width, image.Height);
+  Prepare32(icon, image.Width, image.Height);
   const size_t row = static_cast<size_t>(image.Width) * 4;
   for (int y = 0; y < image.Height; ++y)
     std::memcpy(icon.ScanLine(y), image.Pixels.data() + row * y, row);
@@ -55,8 +55,8 @@ bool decodeEntry(const TIconEntry& entry, TBitmap& icon) {
 }
 
 // The entry DecodeIconGroup will take, judged from the directory alone.
-const TIconEntry* chosenEntry(const TIconGroup& group) {
-  const bool png = pngReader() != nullptr;
+const TIconEntry* ChosenEntry(const TIconGroup& group) {
+  const bool png = PngReader() != nullptr;
   for (size_t i : IconPreferenceOrder(group))
     if (!group.Entries[i].Png || png) return &group.Entries[i];
   return nullptr;
@@ -66,7 +66,7 @@ const TIconEntry* chosenEntry(const TIconGroup& group) {
 
 bool DecodeIconGroup(const TIconGroup& group, TBitmap& icon) {
   for (size_t i : IconPreferenceOrder(group))
-    if (decodeEntry(group.Entries[i], icon)) return true;
+    if (DecodeEntry(group.Entries[i], icon)) return true;
   return false;
 }
 
@@ -93,7 +93,7 @@ bool TICOGraphic::ReadProperties(TStream& stream, int imageIndex) {
   std::vector<uint8_t> copy;
   const auto groups = ReadIconGroups(StreamBytes(stream, copy));
   if (groups.empty()) return false;
-  const TIconEntry* entry = chosenEntry(groups.front());
+  const TIconEntry* entry = ChosenEntry(groups.front());
   if (!entry) return false;
   SetIndexed8Properties(properties_, entry->Width, entry->Height);
   return true;

@@ -25,7 +25,7 @@ namespace {
 
 using Context = TJpegDecompressor::Context;
 
-void errorExit(j_common_ptr info) {
+void ErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<Context::ErrorManager*>(info->err)->jump, 1);
 }
 
@@ -33,40 +33,40 @@ void errorExit(j_common_ptr info) {
 // partly gray, so that warning is an error here, except in the last row of blocks of a
 // sequential picture, where it only means that the end marker is missing (the decoder reads a
 // few bits ahead). Other warnings (stray bytes) are tolerated.
-void emitMessage(j_common_ptr info, int level) {
+void EmitMessage(j_common_ptr info, int level) {
   if (level >= 0) return;
   if (info->err->msg_code == JWRN_JPEG_EOF && info->is_decompressor) {
     const auto* d = reinterpret_cast<j_decompress_ptr>(info);
-    if (d->progressive_mode || d->input_iMCU_row + 1 < d->total_iMCU_rows) errorExit(info);
+    if (d->progressive_mode || d->input_iMCU_row + 1 < d->total_iMCU_rows) ErrorExit(info);
   }
   ++info->err->num_warnings;
 }
 
-void outputMessage(j_common_ptr) {}
+void OutputMessage(j_common_ptr) {}
 
 // The guarded calls. Each holds the setjmp and only trivially destructible locals, so the
-// longjmp from errorExit crosses nothing but libjpeg's C frames.
-bool guardedCreate(Context* c) {
+// longjmp from ErrorExit crosses nothing but libjpeg's C frames.
+bool GuardedCreate(Context* c) {
   if (setjmp(c->error.jump)) return false;
   jpeg_create_decompress(&c->info);
   c->created = true;
   return true;
 }
 
-bool guardedReadHeader(Context* c, const uint8_t* data, size_t size, bool requireImage) {
+bool GuardedReadHeader(Context* c, const uint8_t* data, size_t size, bool requireImage) {
   if (setjmp(c->error.jump)) return false;
   jpeg_mem_src(&c->info, data, static_cast<unsigned long>(size));
   const int result = jpeg_read_header(&c->info, requireImage ? TRUE : FALSE);
   return result == (requireImage ? JPEG_HEADER_OK : JPEG_HEADER_TABLES_ONLY);
 }
 
-bool guardedStart(Context* c) {
+bool GuardedStart(Context* c) {
   if (setjmp(c->error.jump)) return false;
   jpeg_start_decompress(&c->info);
   return true;
 }
 
-bool guardedRead(Context* c, uint8_t* const* rows, unsigned maxRows, unsigned* got) {
+bool GuardedRead(Context* c, uint8_t* const* rows, unsigned maxRows, unsigned* got) {
   if (setjmp(c->error.jump)) return false;
   *got = jpeg_read_scanlines(&c->info, const_cast<JSAMPARRAY>(rows), maxRows);
   return true;
@@ -80,10 +80,10 @@ TJpegDecompressor::TJpegDecompressor(std::string format)
     : context_(std::make_unique<Context>()), format_(std::move(format)) {
   Context& c = *context_;
   c.info.err = jpeg_std_error(&c.error.pub);
-  c.error.pub.error_exit = errorExit;
-  c.error.pub.emit_message = emitMessage;
-  c.error.pub.output_message = outputMessage;
-  if (!guardedCreate(&c)) throw EOutOfResources("Out of system resources");
+  c.error.pub.error_exit = ErrorExit;
+  c.error.pub.emit_message = EmitMessage;
+  c.error.pub.output_message = OutputMessage;
+  if (!GuardedCreate(&c)) throw EOutOfResources("Out of system resources");
   c.info.mem->max_memory_to_use = kMaxJpegMemory;
 }
 
@@ -100,21 +100,21 @@ jpeg_decompress_struct& TJpegDecompressor::Info() {
 }
 
 void TJpegDecompressor::LoadTables(std::span<const uint8_t> tables) {
-  if (tables.empty() || !guardedReadHeader(context_.get(), tables.data(), tables.size(), false))
+  if (tables.empty() || !GuardedReadHeader(context_.get(), tables.data(), tables.size(), false))
     Fail();
 }
 
 void TJpegDecompressor::ReadHeader(std::span<const uint8_t> data) {
-  if (data.empty() || !guardedReadHeader(context_.get(), data.data(), data.size(), true)) Fail();
+  if (data.empty() || !GuardedReadHeader(context_.get(), data.data(), data.size(), true)) Fail();
 }
 
 void TJpegDecompressor::Start() {
-  if (!guardedStart(context_.get())) Fail();
+  if (!GuardedStart(context_.get())) Fail();
 }
 
 unsigned TJpegDecompressor::ReadRows(uint8_t* const* rows, unsigned maxRows) {
   unsigned got = 0;
-  if (!guardedRead(context_.get(), rows, maxRows, &got) || got == 0) Fail();
+  if (!GuardedRead(context_.get(), rows, maxRows, &got) || got == 0) Fail();
   return got;
 }
 
@@ -206,7 +206,7 @@ void TJPEGGraphic::LoadFromStream(TStream& stream) {
 namespace {
 
 // The size libjpeg gives a side at a scale of 1/denominator.
-int scaledSide(int side, int denominator) {
+int ScaledSide(int side, int denominator) {
   return (side + denominator - 1) / denominator;
 }
 
@@ -219,7 +219,7 @@ void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHe
     const int w = jpeg.Properties().Width, h = jpeg.Properties().Height;
     for (S s : {S::jsEighth, S::jsQuarter, S::jsHalf}) {
       const int d = static_cast<int>(s);
-      if (scaledSide(w, d) > boxWidth || scaledSide(h, d) > boxHeight) {
+      if (ScaledSide(w, d) > boxWidth || ScaledSide(h, d) > boxHeight) {
         scale = s;
         break;
       }

@@ -43,10 +43,10 @@ uint32_t Number(ByteReader& r, uint32_t limit) {
   size_t digits = 0;
   while (!r.AtEnd() && r.Peek(1)[0] >= '0' && r.Peek(1)[0] <= '9') {
     value = value * 10 + (r.U8() - '0');
-    if (value > limit) r.fail();
+    if (value > limit) r.Fail();
     ++digits;
   }
-  if (digits == 0) r.fail();
+  if (digits == 0) r.Fail();
   return static_cast<uint32_t>(value);
 }
 

@@ -78,7 +78,7 @@ enum : uint16_t {
   kICCLab = 9,
 };
 
-uint8_t compressionCode(uint32_t tag) {
+uint8_t CompressionCode(uint32_t tag) {
   static constexpr std::pair<uint32_t, uint8_t> kMap[] = {
       {1, ctNone},
       {2, ctFaxRLE},
@@ -107,7 +107,7 @@ uint8_t compressionCode(uint32_t tag) {
   return ctUnknown;
 }
 
-bool isDecoded(uint16_t compression) {
+bool IsDecoded(uint16_t compression) {
   switch (compression) {
     case kNone:
     case kCCITTRLE:
@@ -125,7 +125,7 @@ bool isDecoded(uint16_t compression) {
   }
 }
 
-bool isCCITT(uint16_t compression) {
+bool IsCcitt(uint16_t compression) {
   return compression == kCCITTRLE || compression == kCCITTFax3 || compression == kCCITTRLEW;
 }
 
@@ -137,7 +137,7 @@ struct Entry {
   size_t offset = 0;
 };
 
-unsigned typeSize(uint16_t type) {
+unsigned TypeSize(uint16_t type) {
   switch (type) {
     case 1:  // BYTE
     case 2:  // ASCII
@@ -174,7 +174,7 @@ class Directory {
   // Element i of an integer entry.
   uint32_t Value(const Entry& e, size_t i) const {
     const uint8_t* p = data_.data() + e.offset;
-    switch (typeSize(e.type)) {
+    switch (TypeSize(e.type)) {
       case 1:
         return p[i];
       case 2:
@@ -190,11 +190,11 @@ class Directory {
   }
   uint32_t Get(uint16_t tag, uint32_t fallback) const {
     const Entry* e = Find(tag);
-    return e && typeSize(e->type) <= 4 && e->type != 11 ? Value(*e, 0) : fallback;
+    return e && TypeSize(e->type) <= 4 && e->type != 11 ? Value(*e, 0) : fallback;
   }
   std::vector<uint64_t> Values(uint16_t tag) const {
     std::vector<uint64_t> out;
-    if (const Entry* e = Find(tag); e && typeSize(e->type) <= 4) {
+    if (const Entry* e = Find(tag); e && TypeSize(e->type) <= 4) {
       out.reserve(e->count);
       for (uint32_t i = 0; i < e->count; ++i) out.push_back(Value(*e, i));
     }
@@ -211,7 +211,7 @@ class Directory {
   std::span<const uint8_t> Raw(uint16_t tag) const {
     const Entry* e = Find(tag);
     if (!e) return {};
-    return data_.subspan(e->offset, size_t{e->count} * typeSize(e->type));
+    return data_.subspan(e->offset, size_t{e->count} * TypeSize(e->type));
   }
 
  private:
@@ -221,7 +221,7 @@ class Directory {
 };
 
 // Reads the first image directory; entries whose values lie outside the file are dropped.
-Directory readDirectory(std::span<const uint8_t> tiff, bool& bigEndian) {
+Directory ReadDirectory(std::span<const uint8_t> tiff, bool& bigEndian) {
   ByteReader r(tiff, [] { ThrowInvalid(kTIFF); });
   const std::string_view order = r.Text(2);
   if (order != "II" && order != "MM") ThrowInvalid(kTIFF);
@@ -238,7 +238,7 @@ Directory readDirectory(std::span<const uint8_t> tiff, bool& bigEndian) {
     e.count = r.U32(bigEndian);
     const size_t valueField = r.Position();
     const uint32_t pointer = r.U32(bigEndian);
-    const uint64_t bytes = uint64_t{e.count} * typeSize(e.type);
+    const uint64_t bytes = uint64_t{e.count} * TypeSize(e.type);
     if (bytes == 0) continue;
     e.offset = bytes <= 4 ? valueField : pointer;
     if (e.offset + bytes > tiff.size()) continue;
@@ -247,16 +247,16 @@ Directory readDirectory(std::span<const uint8_t> tiff, bool& bigEndian) {
   return dir;
 }
 
-uint16_t readU16(const uint8_t* p, bool be) {
+uint16_t ReadU16(const uint8_t* p, bool be) {
   return static_cast<uint16_t>(be ? (p[0] << 8 | p[1]) : (p[1] << 8 | p[0]));
 }
-void writeU16(uint8_t* p, uint16_t v, bool be) {
+void WriteU16(uint8_t* p, uint16_t v, bool be) {
   p[be ? 0 : 1] = static_cast<uint8_t>(v >> 8);
   p[be ? 1 : 0] = static_cast<uint8_t>(v);
 }
 
 // The samples per pixel the colour manager reads for a scheme.
-unsigned samplesOf(uint8_t scheme) {
+unsigned SamplesOf(uint8_t scheme) {
   switch (scheme) {
     case csIndexed:
     case csG:
@@ -272,21 +272,21 @@ unsigned samplesOf(uint8_t scheme) {
 }
 
 // Undoes horizontal differencing (predictor 2) on one row of 8- or 16-bit samples.
-void undoPredictor(uint8_t* row, size_t samples, unsigned samplesPerPixel, unsigned bits, bool be) {
+void UndoPredictor(uint8_t* row, size_t samples, unsigned samplesPerPixel, unsigned bits, bool be) {
   if (bits == 8) {
     for (size_t i = samplesPerPixel; i < samples; ++i)
       row[i] = static_cast<uint8_t>(row[i] + row[i - samplesPerPixel]);
   } else if (bits == 16) {
     for (size_t i = samplesPerPixel; i < samples; ++i)
-      writeU16(row + 2 * i,
-               static_cast<uint16_t>(readU16(row + 2 * i, be) +
-                                     readU16(row + 2 * (i - samplesPerPixel), be)),
+      WriteU16(row + 2 * i,
+               static_cast<uint16_t>(ReadU16(row + 2 * i, be) +
+                                     ReadU16(row + 2 * (i - samplesPerPixel), be)),
                be);
   }
 }
 
 // The bitmap keeps straight alpha; associated (premultiplied) colours are divided back.
-void unpremultiply(uint8_t* bgra, size_t count) {
+void Unpremultiply(uint8_t* bgra, size_t count) {
   for (size_t x = 0; x < count; ++x, bgra += 4) {
     const unsigned a = bgra[3];
     if (a == 0 || a == 255) continue;
@@ -294,14 +294,14 @@ void unpremultiply(uint8_t* bgra, size_t count) {
   }
 }
 
-size_t ceilDiv(size_t a, size_t b) {
+size_t CeilDiv(size_t a, size_t b) {
   return (a + b - 1) / b;
 }
 
 // Rows of interleaved 8-bit RGB or RGBA (N samples) into BGR or BGRA, undoing horizontal
 // differencing on the way.
 template <unsigned N>
-void rgb8Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
+void Rgb8Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
               size_t width, bool predict) {
   for (size_t r = 0; r < rows; ++r, s += sourceStride) {
     const uint8_t* p = s;
@@ -356,13 +356,13 @@ void rgb8Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0,
 }
 
 template <bool BigEndian>
-inline uint32_t load16(const uint8_t* p) {
+inline uint32_t Load16(const uint8_t* p) {
   return BigEndian ? uint32_t{p[0]} << 8 | p[1] : uint32_t{p[1]} << 8 | p[0];
 }
 
 // The same for 16-bit samples in the file's byte order, brought to 8 bits.
 template <unsigned N, bool BigEndian>
-void rgb16Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
+void Rgb16Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
                size_t width, bool predict) {
   for (size_t r = 0; r < rows; ++r, s += sourceStride) {
     const uint8_t* p = s;
@@ -370,35 +370,35 @@ void rgb16Rows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0
     if (predict) {
       uint32_t red = 0, green = 0, blue = 0, alpha = 0;
       for (size_t x = 0; x < width; ++x, p += 2 * N, d += N) {
-        red = (red + load16<BigEndian>(p)) & 0xFFFF;
-        green = (green + load16<BigEndian>(p + 2)) & 0xFFFF;
-        blue = (blue + load16<BigEndian>(p + 4)) & 0xFFFF;
+        red = (red + Load16<BigEndian>(p)) & 0xFFFF;
+        green = (green + Load16<BigEndian>(p + 2)) & 0xFFFF;
+        blue = (blue + Load16<BigEndian>(p + 4)) & 0xFFFF;
         d[0] = Scale16To8(blue), d[1] = Scale16To8(green), d[2] = Scale16To8(red);
         if constexpr (N == 4) {
-          alpha = (alpha + load16<BigEndian>(p + 6)) & 0xFFFF;
+          alpha = (alpha + Load16<BigEndian>(p + 6)) & 0xFFFF;
           d[3] = Scale16To8(alpha);
         }
       }
     } else {
       for (size_t x = 0; x < width; ++x, p += 2 * N, d += N) {
-        d[0] = Scale16To8(load16<BigEndian>(p + 4));
-        d[1] = Scale16To8(load16<BigEndian>(p + 2));
-        d[2] = Scale16To8(load16<BigEndian>(p));
-        if constexpr (N == 4) d[3] = Scale16To8(load16<BigEndian>(p + 6));
+        d[0] = Scale16To8(Load16<BigEndian>(p + 4));
+        d[1] = Scale16To8(Load16<BigEndian>(p + 2));
+        d[2] = Scale16To8(Load16<BigEndian>(p));
+        if constexpr (N == 4) d[3] = Scale16To8(Load16<BigEndian>(p + 6));
       }
     }
   }
 }
 
 template <unsigned N>
-void rgbRows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
+void RgbRows(const uint8_t* s, size_t sourceStride, TBitmap& bitmap, size_t y0, size_t rows,
              size_t width, unsigned bits, bool bigEndian, bool predict) {
   if (bits == 8)
-    rgb8Rows<N>(s, sourceStride, bitmap, y0, rows, width, predict);
+    Rgb8Rows<N>(s, sourceStride, bitmap, y0, rows, width, predict);
   else if (bigEndian)
-    rgb16Rows<N, true>(s, sourceStride, bitmap, y0, rows, width, predict);
+    Rgb16Rows<N, true>(s, sourceStride, bitmap, y0, rows, width, predict);
   else
-    rgb16Rows<N, false>(s, sourceStride, bitmap, y0, rows, width, predict);
+    Rgb16Rows<N, false>(s, sourceStride, bitmap, y0, rows, width, predict);
 }
 
 }  // namespace
@@ -415,7 +415,7 @@ bool TTIFFGraphic::ReadTIFFProperties(std::span<const uint8_t> tiff) {
   bool be = false;
   Directory dir(tiff, be);
   try {
-    dir = readDirectory(tiff, be);
+    dir = ReadDirectory(tiff, be);
   } catch (const EInvalidGraphic&) {
     return false;
   }
@@ -430,7 +430,7 @@ bool TTIFFGraphic::ReadTIFFProperties(std::span<const uint8_t> tiff) {
 
   d.compression = static_cast<uint16_t>(dir.Get(259, kNone));
   d.photometric = static_cast<uint16_t>(dir.Get(
-      262, isCCITT(d.compression) || d.compression == kCCITTFax4 ? kWhiteIsZero : kBlackIsZero));
+      262, IsCcitt(d.compression) || d.compression == kCCITTFax4 ? kWhiteIsZero : kBlackIsZero));
   d.fillOrder = static_cast<uint16_t>(dir.Get(266, 1));
   d.t4Options = dir.Get(292, 0);
   d.planar = static_cast<uint16_t>(dir.Get(284, 1));
@@ -440,7 +440,7 @@ bool TTIFFGraphic::ReadTIFFProperties(std::span<const uint8_t> tiff) {
   d.stripByteCounts = dir.Values(279);
   d.colorMap = dir.Raw(320);
   d.jpegTables = dir.Raw(347);
-  if (const Entry* e = dir.Find(530); e && e->count >= 2 && typeSize(e->type) <= 4) {
+  if (const Entry* e = dir.Find(530); e && e->count >= 2 && TypeSize(e->type) <= 4) {
     d.subsampling[0] = static_cast<uint8_t>(std::min<uint32_t>(dir.Value(*e, 0), 255));
     d.subsampling[1] = static_cast<uint8_t>(std::min<uint32_t>(dir.Value(*e, 1), 255));
   }
@@ -482,7 +482,7 @@ bool TTIFFGraphic::ReadTIFFProperties(std::span<const uint8_t> tiff) {
   p.BitsPerSample = static_cast<uint8_t>(bits);
   p.SamplesPerPixel = static_cast<uint8_t>(samples);
   p.BitsPerPixel = static_cast<uint8_t>(bits * samples);
-  p.Compression = compressionCode(d.compression);
+  p.Compression = CompressionCode(d.compression);
   p.XResolution = dir.Rational(282, 0, 0);
   p.YResolution = dir.Rational(283, 0, 0);
   p.HasAlpha = extra;
@@ -505,7 +505,7 @@ void TTIFFGraphic::LoadFromStream(TStream& stream) {
 void TTIFFGraphic::DecodeTIFF(std::span<const uint8_t> tiff) {
   if (!ReadTIFFProperties(tiff)) ThrowInvalid(kTIFF);
   if (properties_.Options & ioTiled) return;  // tiled pictures load no pixels
-  if (!isDecoded(directory_.compression)) ThrowUnsupported(kTIFF);
+  if (!IsDecoded(directory_.compression)) ThrowUnsupported(kTIFF);
   if (directory_.stripOffsets.empty()) ThrowInvalid(kTIFF);
   if (directory_.compression == kJPEG)
     DecodeJPEGStrips(tiff);
@@ -535,7 +535,7 @@ void TTIFFGraphic::SetUpColors() {
     }
     if (scheme == csIndexed && bits > 8) ThrowUnsupported(kTIFF);
   }
-  if (scheme == csUnknown || scheme == csCMY || samples != samplesOf(scheme))
+  if (scheme == csUnknown || scheme == csCMY || samples != SamplesOf(scheme))
     ThrowUnsupported(kTIFF);
   colors.SetSource(bits, samples, scheme, options);
   colors.SetTargetFromSource();
@@ -560,7 +560,7 @@ size_t TTIFFGraphic::DecodeStrip(std::span<const uint8_t> tiff, size_t index,
 
   std::vector<uint8_t> reversed;
   const bool reverse = d.fillOrder == 2;
-  if (reverse && !isCCITT(d.compression)) {
+  if (reverse && !IsCcitt(d.compression)) {
     reversed.resize(raw.size());
     for (size_t i = 0; i < raw.size(); ++i) reversed[i] = ReverseBits(raw[i]);
     raw = reversed;
@@ -618,7 +618,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   const TImageProperties& p = properties_;
   const TDirectory& d = directory_;
   const unsigned bits = p.BitsPerSample, samples = p.SamplesPerPixel;
-  if ((isCCITT(d.compression) && (bits != 1 || samples != 1)) ||
+  if ((IsCcitt(d.compression) && (bits != 1 || samples != 1)) ||
       (d.compression == kThunderScan && (bits != 4 || samples != 1)))
     ThrowUnsupported(kTIFF);
   SetUpColors();
@@ -627,9 +627,9 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   const bool planar = d.planar == 2 && samples > 1;
   const unsigned planes = planar ? samples : 1;
   const unsigned rowSamples = planar ? 1 : samples;
-  const size_t rowBytes = ceilDiv(width * rowSamples * bits, 8);
+  const size_t rowBytes = CeilDiv(width * rowSamples * bits, 8);
   const size_t rowsPerStrip = d.rowsPerStrip;
-  const size_t stripsPerPlane = ceilDiv(height, rowsPerStrip);
+  const size_t stripsPerPlane = CeilDiv(height, rowsPerStrip);
 
   // Subsampled YCbCr comes in blocks of h x v luma samples followed by one Cb and one Cr.
   const bool subsampled =
@@ -640,8 +640,8 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
     subV = d.subsampling[1];
     if ((subH != 1 && subH != 2 && subH != 4) || (subV != 1 && subV != 2 && subV != 4))
       ThrowInvalid(kTIFF);
-    unitRowBytes = ceilDiv(width, subH) * (subH * subV + 2);
-    unitRowsPerStrip = ceilDiv(rowsPerStrip, subV);
+    unitRowBytes = CeilDiv(width, subH) * (subH * subV + 2);
+    unitRowsPerStrip = CeilDiv(rowsPerStrip, subV);
   } else if (p.ColorScheme == csYCbCr && planar &&
              (d.subsampling[0] != 1 || d.subsampling[1] != 1)) {
     ThrowUnsupported(kTIFF);
@@ -686,9 +686,9 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
         source = buffer.data();
       }
       if (rgbSamples == 3)
-        rgbRows<3>(source, rowBytes, *this, y0, rows, width, bits, be, predict);
+        RgbRows<3>(source, rowBytes, *this, y0, rows, width, bits, be, predict);
       else
-        rgbRows<4>(source, rowBytes, *this, y0, rows, width, bits, be, predict);
+        RgbRows<4>(source, rowBytes, *this, y0, rows, width, bits, be, predict);
     }
     return;
   }
@@ -703,7 +703,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
                 buffer.end(), 0);
       if (d.predictor == 2 && !subsampled)
         for (size_t r = 0; r < rows; ++r)
-          undoPredictor(buffer.data() + r * rowBytes, width * rowSamples, rowSamples, bits, be);
+          UndoPredictor(buffer.data() + r * rowBytes, width * rowSamples, rowSamples, bits, be);
     }
     for (size_t r = 0; r < rows; ++r) {
       uint8_t* target = ScanLine(static_cast<int>(y0 + r));
@@ -722,7 +722,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
           rowPlanes[plane] = buffers[plane].data() + r * rowBytes;
       }
       colors.ConvertRow(rowPlanes, target, static_cast<unsigned>(width));
-      if (unmultiply) unpremultiply(target, width);
+      if (unmultiply) Unpremultiply(target, width);
     }
   }
 }

@@ -26,13 +26,13 @@ struct Session {
   bool created = false;
 };
 
-void errorExit(j_common_ptr info) {
+void ErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<Session::ErrorManager*>(info->err)->jump, 1);
 }
 
-void outputMessage(j_common_ptr) {}
+void OutputMessage(j_common_ptr) {}
 
-bool isGrayRamp(const TBitmap& bitmap) {
+bool IsGrayRamp(const TBitmap& bitmap) {
   const auto& palette = bitmap.Palette();
   if (bitmap.PixelFormat() != TPixelFormat::pf8bit || palette.size() != 256) return false;
   for (size_t i = 0; i < palette.size(); ++i)
@@ -40,8 +40,8 @@ bool isGrayRamp(const TBitmap& bitmap) {
   return true;
 }
 
-// Holds the setjmp; only C frames lie between it and errorExit.
-bool guardedCompress(Session* s, const TBitmap* bitmap, int quality, bool gray) {
+// Holds the setjmp; only C frames lie between it and ErrorExit.
+bool GuardedCompress(Session* s, const TBitmap* bitmap, int quality, bool gray) {
   if (setjmp(s->error.jump)) return false;
   jpeg_create_compress(&s->info);
   s->created = true;
@@ -65,7 +65,7 @@ bool guardedCompress(Session* s, const TBitmap* bitmap, int quality, bool gray) 
 
 void SaveJpeg(const TBitmap& bitmap, TStream& stream, int quality) {
   if (bitmap.Empty()) ThrowInvalid("JPEG");
-  const bool gray = isGrayRamp(bitmap);
+  const bool gray = IsGrayRamp(bitmap);
   TBitmap converted;
   const TBitmap* source = &bitmap;
   if (!gray && bitmap.PixelFormat() != TPixelFormat::pf24bit) {
@@ -75,9 +75,9 @@ void SaveJpeg(const TBitmap& bitmap, TStream& stream, int quality) {
   }
   Session session;
   session.info.err = jpeg_std_error(&session.error.pub);
-  session.error.pub.error_exit = errorExit;
-  session.error.pub.output_message = outputMessage;
-  const bool ok = guardedCompress(&session, source, std::clamp(quality, 0, 100), gray);
+  session.error.pub.error_exit = ErrorExit;
+  session.error.pub.output_message = OutputMessage;
+  const bool ok = GuardedCompress(&session, source, std::clamp(quality, 0, 100), gray);
   if (session.created) jpeg_destroy_compress(&session.info);
   if (ok) stream.Write(session.buffer, session.size);
   std::free(session.buffer);

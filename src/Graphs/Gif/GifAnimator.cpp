@@ -103,7 +103,7 @@ void TGifAnimator::Step(uint64_t generation) {
   try {
     ShowNextFrame();
   } catch (const std::exception& e) {
-    logLine(std::string("GIF animation stopped: ") + e.what());
+    LogLine(std::string("GIF animation stopped: ") + e.what());
     Stop();
   }
 }

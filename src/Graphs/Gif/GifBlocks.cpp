@@ -7,7 +7,7 @@ TGifScreen ReadGifScreen(ByteReader& r) {
   const auto signature = r.Text(6);
   if (signature.substr(0, 3) != "GIF" || signature[3] < '0' || signature[3] > '9' ||
       signature[4] < '0' || signature[4] > '9')
-    r.fail();
+    r.Fail();
   s.Version = (signature[3] - '0') * 10 + (signature[4] - '0');
   s.Width = r.U16LE();
   s.Height = r.U16LE();

@@ -13,11 +13,11 @@ namespace {
 
 using TByteMap = std::array<uint8_t, 256>;
 
-uint8_t clampByte(int64_t v) {
+uint8_t ClampByte(int64_t v) {
   return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
 }
 
-void mapBytes(const TBitmap& source, TBitmap& target, const TByteMap& map) {
+void MapBytes(const TBitmap& source, TBitmap& target, const TByteMap& map) {
   TransformRows(source, target, [&map](const uint8_t* in, uint8_t* out, int width) {
     const int bytes = 3 * width;
     for (int i = 0; i < bytes; ++i) out[i] = map[in[i]];
@@ -33,7 +33,7 @@ constexpr uint8_t kSectorPick[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3},
 // original's, in its order, so every rounding falls the same way; the branches are turned into
 // selections, which photographs would otherwise mispredict. A gray pixel needs no branch of its
 // own: with S = 0, p = q = t = V exactly.
-inline void shiftHue(const uint8_t* in, uint8_t* out, double degrees) {
+inline void ShiftHue(const uint8_t* in, uint8_t* out, double degrees) {
   const int ri = in[2], gi = in[1], bi = in[0];
   const int vi = std::max({ri, gi, bi}), mi = std::min({ri, gi, bi});
   const double v = vi, m = mi;
@@ -63,15 +63,15 @@ inline void shiftHue(const uint8_t* in, uint8_t* out, double degrees) {
 
 void AdjustBrightness(const TBitmap& source, TBitmap& target, int amount) {
   TByteMap map;
-  for (int v = 0; v < 256; ++v) map[v] = clampByte(int64_t{v} + amount);
-  mapBytes(source, target, map);
+  for (int v = 0; v < 256; ++v) map[v] = ClampByte(int64_t{v} + amount);
+  MapBytes(source, target, map);
 }
 
 void AdjustContrast(const TBitmap& source, TBitmap& target, int amount) {
   if (amount < -255 || amount > 255) throw ERangeError();
   TByteMap map;
-  for (int v = 0; v < 256; ++v) map[v] = clampByte(v - amount * (127 - v) / 255);
-  mapBytes(source, target, map);
+  for (int v = 0; v < 256; ++v) map[v] = ClampByte(v - amount * (127 - v) / 255);
+  MapBytes(source, target, map);
 }
 
 void AdjustHue(const TBitmap& source, TBitmap& target, int degrees) {
@@ -80,11 +80,11 @@ void AdjustHue(const TBitmap& source, TBitmap& target, int degrees) {
   TransformRows(source, target, [shift](const uint8_t* in, uint8_t* out, int width) {
     // Neighbouring pixels often share a colour: reuse the last result instead of recomputing.
     uint8_t lastIn[3] = {0, 0, 0}, lastOut[3] = {0, 0, 0};
-    shiftHue(lastIn, lastOut, shift);
+    ShiftHue(lastIn, lastOut, shift);
     for (int x = 0; x < width; ++x, in += 3, out += 3) {
       if (in[0] != lastIn[0] || in[1] != lastIn[1] || in[2] != lastIn[2]) {
         lastIn[0] = in[0], lastIn[1] = in[1], lastIn[2] = in[2];
-        shiftHue(lastIn, lastOut, shift);
+        ShiftHue(lastIn, lastOut, shift);
       }
       out[0] = lastOut[0], out[1] = lastOut[1], out[2] = lastOut[2];
     }
@@ -97,7 +97,7 @@ void AdjustSaturation(const TBitmap& source, TBitmap& target, int amount) {
   // and byte v: 48 KiB, built in far less time than one large picture takes.
   std::vector<TByteMap> byMean(192);
   for (int m = 0; m < 192; ++m)
-    for (int v = 0; v < 256; ++v) byMean[m][v] = clampByte((v - m) * k / 255 + m);
+    for (int v = 0; v < 256; ++v) byMean[m][v] = ClampByte((v - m) * k / 255 + m);
   TransformRows(source, target, [&byMean](const uint8_t* in, uint8_t* out, int width) {
     for (int x = 0; x < width; ++x, in += 3, out += 3) {
       const TByteMap& map = byMean[(in[0] + in[1] + in[2]) >> 2];

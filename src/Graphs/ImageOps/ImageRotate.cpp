@@ -14,7 +14,7 @@ namespace {
 // the cache while a tile of target rows is written.
 constexpr int kTile = 64;
 
-inline void swapPixel(uint8_t* a, uint8_t* b) {
+inline void SwapPixel(uint8_t* a, uint8_t* b) {
   std::swap(a[0], b[0]);
   std::swap(a[1], b[1]);
   std::swap(a[2], b[2]);
@@ -22,7 +22,7 @@ inline void swapPixel(uint8_t* a, uint8_t* b) {
 
 // Target (H x W) row y is source column y read upwards (clockwise) or column W - 1 - y read
 // downwards (counter-clockwise).
-void quarterTurn(const TBitmap& source, TBitmap& target, bool clockwise) {
+void QuarterTurn(const TBitmap& source, TBitmap& target, bool clockwise) {
   const int width = source.Width(), height = source.Height();
   const ptrdiff_t stride = source.BytesPerLine();
   const ptrdiff_t step = clockwise ? -stride : stride;
@@ -48,17 +48,17 @@ void quarterTurn(const TBitmap& source, TBitmap& target, bool clockwise) {
   });
 }
 
-void mirrorLeftRight(TBitmap& image) {
+void MirrorLeftRight(TBitmap& image) {
   const int width = image.Width();
   ParallelRows(image.Height(), int64_t{width} * image.Height(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       uint8_t* row = image.ScanLine(y);
-      for (int x = 0; x < width / 2; ++x) swapPixel(row + 3 * x, row + 3 * (width - 1 - x));
+      for (int x = 0; x < width / 2; ++x) SwapPixel(row + 3 * x, row + 3 * (width - 1 - x));
     }
   });
 }
 
-void mirrorTopBottom(TBitmap& image) {
+void MirrorTopBottom(TBitmap& image) {
   const int height = image.Height();
   const size_t bytes = size_t{3} * image.Width();
   ParallelRows(height / 2, int64_t{image.Width()} * height, [&](int first, int last) {
@@ -71,14 +71,14 @@ void mirrorTopBottom(TBitmap& image) {
 
 // Row y and row H - 1 - y trade places, each reversed; the middle row of an odd height reverses
 // in place.
-void halfTurn(TBitmap& image) {
+void HalfTurn(TBitmap& image) {
   const int width = image.Width(), height = image.Height();
   ParallelRows((height + 1) / 2, int64_t{width} * height, [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       uint8_t* top = image.ScanLine(y);
       uint8_t* bottom = image.ScanLine(height - 1 - y);
       const int count = top == bottom ? width / 2 : width;
-      for (int x = 0; x < count; ++x) swapPixel(top + 3 * x, bottom + 3 * (width - 1 - x));
+      for (int x = 0; x < count; ++x) SwapPixel(top + 3 * x, bottom + 3 * (width - 1 - x));
     }
   });
 }
@@ -103,18 +103,18 @@ void RotateFlip(TBitmap& image, int code) {
         image = std::move(source);  // no memory for the turned picture: keep the old one
         throw;
       }
-      quarterTurn(source, image, code == 0);
+      QuarterTurn(source, image, code == 0);
       break;
     }
     case 1:
     case 6:
-      halfTurn(image);
+      HalfTurn(image);
       break;
     case 3:
-      mirrorLeftRight(image);
+      MirrorLeftRight(image);
       break;
     case 4:
-      mirrorTopBottom(image);
+      MirrorTopBottom(image);
       break;
   }
 }

@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<int> forcedThreads{0};
 
-int bandCount(int64_t pixels) {
+int BandCount(int64_t pixels) {
   if (const int forced = forcedThreads.load(std::memory_order_relaxed); forced > 0) return forced;
   if (pixels < kParallelMinPixels) return 1;
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -24,7 +24,7 @@ void SetParallelRowsThreads(int threads) {
 }
 
 void ParallelRows(int rows, int64_t pixels, const std::function<void(int, int)>& job) {
-  if (rows > 0) ParallelRowsInBands(rows, bandCount(pixels), job);
+  if (rows > 0) ParallelRowsInBands(rows, BandCount(pixels), job);
 }
 
 void ParallelRowsInBands(int rows, int bands, const std::function<void(int, int)>& job) {

@@ -15,28 +15,28 @@ namespace pixolet {
 namespace {
 
 // The kernels, in single precision, term by term as the filter table writes them.
-float box(float x) {
+float Box(float x) {
   return x > -0.5f && x <= 0.5f ? 1.0f : 0.0f;
 }
 
-float triangle(float x) {
+float Triangle(float x) {
   const float t = std::fabs(x);
   return t < 1.0f ? 1.0f - t : 0.0f;
 }
 
-float hermite(float x) {
+float Hermite(float x) {
   const float t = std::fabs(x);
   return t < 1.0f ? (2.0f * t - 3.0f) * (t * t) + 1.0f : 0.0f;
 }
 
-float bell(float x) {
+float Bell(float x) {
   const float t = std::fabs(x);
   if (t < 0.5f) return 0.75f - t * t;
   if (t < 1.5f) return 0.5f * ((t - 1.5f) * (t - 1.5f));
   return 0.0f;
 }
 
-float bSpline(float x) {
+float BSpline(float x) {
   const float t = std::fabs(x);
   if (t < 1.0f) return 0.5f * (t * t * t) - t * t + 2.0f / 3.0f;
   if (t < 2.0f) {
@@ -46,17 +46,17 @@ float bSpline(float x) {
   return 0.0f;
 }
 
-float sinc(float x) {
+float Sinc(float x) {
   if (x == 0.0f) return 1.0f;
   const float px = 3.14159265358979f * x;
   return std::sin(px) / px;
 }
 
-float lanczos3(float x) {
-  return std::fabs(x) < 3.0f ? sinc(x) * sinc(x / 3.0f) : 0.0f;
+float Lanczos3(float x) {
+  return std::fabs(x) < 3.0f ? Sinc(x) * Sinc(x / 3.0f) : 0.0f;
 }
 
-float mitchell(float x) {
+float Mitchell(float x) {
   const float t = std::fabs(x);
   const float tt = t * t;
   if (t < 1.0f) return (7.0f * tt * t - 12.0f * tt + 16.0f / 3.0f) / 6.0f;
@@ -70,11 +70,11 @@ struct TFilterEntry {
 };
 
 constexpr TFilterEntry kFilters[kResampleFilterCount] = {
-    {box, 0.5f},     {triangle, 1.0f}, {hermite, 1.0f},  {bell, 1.5f},
-    {bSpline, 2.0f}, {lanczos3, 3.0f}, {mitchell, 2.0f},
+    {Box, 0.5f},     {Triangle, 1.0f}, {Hermite, 1.0f},  {Bell, 1.5f},
+    {BSpline, 2.0f}, {Lanczos3, 3.0f}, {Mitchell, 2.0f},
 };
 
-const TFilterEntry& filterAt(int filter) {
+const TFilterEntry& FilterAt(int filter) {
   if (filter < 0 || filter >= kResampleFilterCount)
     throw std::out_of_range("resampling filter index");
   return kFilters[filter];
@@ -83,7 +83,7 @@ const TFilterEntry& filterAt(int filter) {
 // Splitting below this many source pixels costs more in thread start-up than it saves.
 constexpr int64_t kThreadedPixels = int64_t{1} << 20;
 
-int threadCount(const TResampleOptions& options, const TBitmap& source) {
+int ThreadCount(const TResampleOptions& options, const TBitmap& source) {
   if (options.Threads > 0) return options.Threads;
   if (int64_t{source.Width()} * source.Height() < kThreadedPixels) return 1;
   return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2);
@@ -93,15 +93,15 @@ int threadCount(const TResampleOptions& options, const TBitmap& source) {
 
 namespace resample {
 TKernel KernelOf(int filter) {
-  return filterAt(filter).kernel;
+  return FilterAt(filter).kernel;
 }
 }  // namespace resample
 
 float ResampleKernel(int filter, float x) {
-  return filterAt(filter).kernel(x);
+  return FilterAt(filter).kernel(x);
 }
 float ResampleSupport(int filter) {
-  return filterAt(filter).support;
+  return FilterAt(filter).support;
 }
 
 void ResampleTo(int width, int height, int filter, TBitmap& destination, const TBitmap& source,
@@ -111,7 +111,7 @@ void ResampleTo(int width, int height, int filter, TBitmap& destination, const T
 
 void ResampleTo(int width, int height, int filter, TBitmap& destination, const TBitmap& source,
                 float radius, const TResampleOptions& options) {
-  const float support = filterAt(filter).support;
+  const float support = FilterAt(filter).support;
   if (width <= 0 || height <= 0 || source.Empty()) return;
   // A negative or NaN radius would give empty windows; it means the filter's own, as 0 does.
   if (!(radius > 0.0f)) radius = support;
@@ -130,7 +130,7 @@ void ResampleTo(int width, int height, int filter, TBitmap& destination, const T
   TBitmap work;
   work.SetSize(width, src.Height());
 
-  const int threads = threadCount(options, src);
+  const int threads = ThreadCount(options, src);
   const bool simd = options.AllowSimd && resample::HasAvx2();
   if (simd && across.floatDivisionExact) {
     const resample::THorizontalAvx2 prepared = resample::PrepareHorizontalAvx2(across);
@@ -158,7 +158,7 @@ void ResampleTo(int width, int height, int filter, TBitmap& destination, const T
 namespace {
 // A very long or very tall picture keeps at least one pixel on its short side, instead of
 // rounding to an empty thumbnail.
-int roundSide(double v) {
+int RoundSide(double v) {
   return std::max(1, static_cast<int>(std::nearbyint(v)));
 }
 }  // namespace
@@ -166,8 +166,8 @@ int roundSide(double v) {
 TFittedSize FitSize(int width, int height, int maxWidth, int maxHeight) {
   if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0) return {};
   const double a = static_cast<double>(width) / height;
-  if (a > static_cast<double>(maxWidth) / maxHeight) return {maxWidth, roundSide(maxWidth / a)};
-  return {roundSide(a * maxHeight), maxHeight};
+  if (a > static_cast<double>(maxWidth) / maxHeight) return {maxWidth, RoundSide(maxWidth / a)};
+  return {RoundSide(a * maxHeight), maxHeight};
 }
 
 TFittedSize ThumbFitSize(int width, int height, int maxWidth, int maxHeight) {
@@ -176,8 +176,8 @@ TFittedSize ThumbFitSize(int width, int height, int maxWidth, int maxHeight) {
   const float rx = static_cast<float>(maxWidth) / static_cast<float>(width);
   const float ry = static_cast<float>(maxHeight) / static_cast<float>(height);
   // The products are rounded in single precision first, as the ratios are.
-  if (rx > ry) return {roundSide(ry * static_cast<float>(width)), maxHeight};
-  return {maxWidth, roundSide(rx * static_cast<float>(height))};
+  if (rx > ry) return {RoundSide(ry * static_cast<float>(width)), maxHeight};
+  return {maxWidth, RoundSide(rx * static_cast<float>(height))};
 }
 
 }  // namespace pixolet

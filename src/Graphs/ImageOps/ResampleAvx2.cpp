@@ -19,14 +19,14 @@ namespace {
 // Each step covers 4 taps, the 12 bytes of 4 pixels read in one 16-byte load.
 constexpr int kTaps = 4;
 
-int stepsOf(int count) {
+int StepsOf(int count) {
   return (count + kTaps - 1) / kTaps;
 }
 
 // A window the vector loop may read directly: no reflection, and its last 16-byte load stays
 // inside the row's pixels.
-bool directWindow(const TWindow& win, int sourceSize) {
-  const int lastLoad = win.first + kTaps * (stepsOf(win.count) - 1);
+bool DirectWindow(const TWindow& win, int sourceSize) {
+  const int lastLoad = win.first + kTaps * (StepsOf(win.count) - 1);
   return win.first >= 0 && win.first + win.count <= sourceSize &&
          3 * int64_t{lastLoad} + 16 <= 3 * int64_t{sourceSize};
 }
@@ -38,11 +38,11 @@ THorizontalAvx2 PrepareHorizontalAvx2(const TWeightTable& table) {
   prepared.laneOffset.assign(table.windows.size(), -1);
   for (size_t i = 0; i < table.windows.size(); ++i) {
     const TWindow& win = table.windows[i];
-    if (!directWindow(win, table.sourceSize)) continue;
+    if (!DirectWindow(win, table.sourceSize)) continue;
     prepared.laneOffset[i] = static_cast<int>(prepared.lanes.size());
     const int16_t* w = table.weights.data() + win.offset;
     auto at = [&](int k) -> int16_t { return k < win.count ? w[k] : 0; };
-    for (int step = 0; step < stepsOf(win.count); ++step) {
+    for (int step = 0; step < StepsOf(win.count); ++step) {
       // Lane 0 pairs taps 0 and 1 per channel, lane 1 taps 2 and 3; the fourth pair is unused.
       const int k = kTaps * step;
       const int16_t lane[16] = {at(k),     at(k + 1), at(k),     at(k + 1), at(k),     at(k + 1),
@@ -64,17 +64,17 @@ bool HasAvx2() {
 namespace {
 
 // round(sum / total) clamped to 0..255, as DivideChannel, for four sums of one total.
-PIXOLET_AVX2 __m128i divide4(__m128i sum, __m128 twiceTotal, __m128i total) {
+PIXOLET_AVX2 __m128i Divide4(__m128i sum, __m128 twiceTotal, __m128i total) {
   const __m128i num = _mm_add_epi32(_mm_slli_epi32(sum, 1), total);
   return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(num), twiceTotal));
 }
 
-PIXOLET_AVX2 __m256i divide8(__m256i sum, __m256 twiceTotal, __m256i total) {
+PIXOLET_AVX2 __m256i Divide8(__m256i sum, __m256 twiceTotal, __m256i total) {
   const __m256i num = _mm256_add_epi32(_mm256_slli_epi32(sum, 1), total);
   return _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(num), twiceTotal));
 }
 
-PIXOLET_AVX2 void directPixel(const TWindow& win, const int16_t* lanes, const uint8_t* s,
+PIXOLET_AVX2 void DirectPixel(const TWindow& win, const int16_t* lanes, const uint8_t* s,
                               uint8_t* d) {
   // Both lanes get the 4 pixels; each lane spreads its pair to 16-bit B0 B1 G0 G1 R0 R1 0 0.
   const __m256i spread =
@@ -82,7 +82,7 @@ PIXOLET_AVX2 void directPixel(const TWindow& win, const int16_t* lanes, const ui
                        -1, 10, -1, 8, -1, 11, -1, -1, -1, -1, -1);
   const uint8_t* p = s + 3 * win.first;
   __m256i acc = _mm256_setzero_si256();
-  const int steps = stepsOf(win.count);
+  const int steps = StepsOf(win.count);
   for (int step = 0; step < steps; ++step, p += 3 * kTaps, lanes += 16) {
     const __m256i px =
         _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
@@ -91,7 +91,7 @@ PIXOLET_AVX2 void directPixel(const TWindow& win, const int16_t* lanes, const ui
   }
   const __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
   const __m128i q =
-      divide4(sum, _mm_set1_ps(2.0f * static_cast<float>(win.total)), _mm_set1_epi32(win.total));
+      Divide4(sum, _mm_set1_ps(2.0f * static_cast<float>(win.total)), _mm_set1_epi32(win.total));
   const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
   const uint32_t bgr = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
   d[0] = static_cast<uint8_t>(bgr);
@@ -113,7 +113,7 @@ PIXOLET_AVX2 void HorizontalAvx2(const TWeightTable& table, const THorizontalAvx
       if (lane < 0)
         HorizontalPixel(table, win, s, d + 3 * i);
       else
-        directPixel(win, prepared.lanes.data() + lane, s, d + 3 * i);
+        DirectPixel(win, prepared.lanes.data() + lane, s, d + 3 * i);
     }
   }
 }
@@ -122,7 +122,7 @@ namespace {
 
 // 16 bytes of one output row: the contributing rows two at a time, interleaved so that one
 // pmaddwd multiplies both rows by their weights.
-PIXOLET_AVX2 __m128i verticalChunk(const uint8_t* const* rows, const int32_t* pairs, int count,
+PIXOLET_AVX2 __m128i VerticalChunk(const uint8_t* const* rows, const int32_t* pairs, int count,
                                    int x, __m256 twiceTotal, __m256i total) {
   __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
   int k = 0;
@@ -145,7 +145,7 @@ PIXOLET_AVX2 __m128i verticalChunk(const uint8_t* const* rows, const int32_t* pa
   }
   // lo holds bytes 0-3 and 8-11, hi 4-7 and 12-15: packing lane by lane restores the order.
   const __m256i words =
-      _mm256_packs_epi32(divide8(lo, twiceTotal, total), divide8(hi, twiceTotal, total));
+      _mm256_packs_epi32(Divide8(lo, twiceTotal, total), Divide8(hi, twiceTotal, total));
   return _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
 }
 
@@ -172,7 +172,7 @@ PIXOLET_AVX2 void VerticalAvx2(const TWeightTable& table, const TBitmap& work, T
     uint8_t* d = destination.ScanLine(y);
     int x = 0;
     for (; x + 16 <= bytes; x += 16) {
-      const __m128i out = verticalChunk(rows.data(), pairs.data(), win.count, x, twiceTotal, total);
+      const __m128i out = VerticalChunk(rows.data(), pairs.data(), win.count, x, twiceTotal, total);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
     }
     for (; x < bytes; ++x) {

@@ -13,7 +13,7 @@ namespace {
 // Mirror positions outside the source back into it: j < 0 uses -j, j >= size uses
 // 2 * size - 1 - j. A source narrower than the filter can still land outside after the
 // reflection (it would be read out of bounds); the nearest edge pixel is used then.
-int32_t reflect(int j, int size) {
+int32_t Reflect(int j, int size) {
   const int mirrored = j < 0 ? -j : j >= size ? 2 * size - 1 - j : j;
   return std::clamp(mirrored, 0, size - 1);
 }
@@ -21,7 +21,7 @@ int32_t reflect(int j, int size) {
 // The single-precision division in the AVX2 passes equals the integer one while the numerator
 // 2 * sum + total stays below 2^24 (exact in a float) and the divisor 2 * total below 2^17 (a
 // quotient under 256 then never rounds across an integer).
-bool fitsFloatDivision(const int16_t* w, int count, int total) {
+bool FitsFloatDivision(const int16_t* w, int count, int total) {
   int64_t magnitude = 0;
   for (int k = 0; k < count; ++k) magnitude += std::abs(int{w[k]});
   return 2 * 255 * magnitude + total < (int64_t{1} << 24) && 2 * int64_t{total} < (1 << 17);
@@ -79,8 +79,8 @@ TWeightTable BuildWeights(int sourceSize, int destinationSize, int filter, float
       table.weights.push_back(256);
     }
     win.total = total;
-    for (int k = 0; k < win.count; ++k) table.sources.push_back(reflect(win.first + k, sourceSize));
-    if (!fitsFloatDivision(table.weights.data() + win.offset, win.count, total))
+    for (int k = 0; k < win.count; ++k) table.sources.push_back(Reflect(win.first + k, sourceSize));
+    if (!FitsFloatDivision(table.weights.data() + win.offset, win.count, total))
       table.floatDivisionExact = false;
   }
   return table;

@@ -11,23 +11,23 @@ namespace pixolet {
 
 namespace {
 
-[[noreturn]] void notSupported() {
+[[noreturn]] void NotSupported() {
   throw ELinearBitmap("Operation not supported");
 }
 
-bool filterNames(std::string_view filter, std::string_view extension) {
+bool FilterNames(std::string_view filter, std::string_view extension) {
   if (extension.empty()) return false;
-  return asciiUpper(filter).find("*." + asciiUpper(extension)) != std::string::npos;
+  return AsciiUpper(filter).find("*." + AsciiUpper(extension)) != std::string::npos;
 }
 
-[[noreturn]] void openFailed(const std::filesystem::path& file, const std::string& reason) {
+[[noreturn]] void OpenFailed(const std::filesystem::path& file, const std::string& reason) {
   throw EInOutError("Error opening \"" + file.string() + "\" - " + reason);
 }
 
 }  // namespace
 
 std::string UpperExtension(std::string_view extension) {
-  return asciiUpper(extension);
+  return AsciiUpper(extension);
 }
 
 std::string ExtensionOf(const std::filesystem::path& file) {
@@ -37,25 +37,25 @@ std::string ExtensionOf(const std::filesystem::path& file) {
 }
 
 bool TBitmapLoader::CanLoad(std::string_view extension) const {
-  return filterNames(LoadFilter(), extension);
+  return FilterNames(LoadFilter(), extension);
 }
 
 bool TBitmapLoader::CanSave(std::string_view extension) const {
-  return filterNames(SaveFilter(), extension);
+  return FilterNames(SaveFilter(), extension);
 }
 
 void TBitmapLoader::LoadFromStream(TStream&, std::string_view, TLinearBitmap&) {
-  notSupported();
+  NotSupported();
 }
 void TBitmapLoader::SaveToStream(TStream&, std::string_view, const TLinearBitmap&) {
-  notSupported();
+  NotSupported();
 }
 void TBitmapLoader::LoadFromFile(const std::filesystem::path&, std::string_view, TLinearBitmap&) {
-  notSupported();
+  NotSupported();
 }
 void TBitmapLoader::SaveToFile(const std::filesystem::path&, std::string_view,
                                const TLinearBitmap&) {
-  notSupported();
+  NotSupported();
 }
 
 void TBitmapLoaders::Add(TBitmapLoader* loader) {
@@ -85,13 +85,13 @@ TBitmapLoaders& BitmapLoaders() {
 
 namespace {
 
-TBitmapLoader& loaderFor(std::string_view extension) {
+TBitmapLoader& LoaderFor(std::string_view extension) {
   TBitmapLoader* loader = BitmapLoaders().FindLoader(extension);
   if (!loader) throw EUnsupportedFileFormat("Unsupported file format");
   return *loader;
 }
 
-TBitmapLoader& saverFor(std::string_view extension) {
+TBitmapLoader& SaverFor(std::string_view extension) {
   TBitmapLoader* loader = BitmapLoaders().FindSaver(extension);
   if (!loader) throw EUnsupportedFileFormat("Unsupported file format");
   return *loader;
@@ -102,13 +102,13 @@ TBitmapLoader& saverFor(std::string_view extension) {
 void TLinearBitmap::LoadFromFile(const std::filesystem::path& file) {
   if (file.empty()) throw ELinearBitmap("No file name");
   const std::string extension = ExtensionOf(file);
-  TBitmapLoader& loader = loaderFor(extension);
+  TBitmapLoader& loader = LoaderFor(extension);
   Clear();
   if (loader.Capabilities() & kLoadsFile) {
     loader.LoadFromFile(file, extension, *this);
   } else if (loader.Capabilities() & kLoadsStream) {
     std::ifstream probe(file, std::ios::binary);
-    if (!probe) openFailed(file, std::strerror(errno));
+    if (!probe) OpenFailed(file, std::strerror(errno));
     probe.close();
     TFileStream stream(file);
     loader.LoadFromStream(stream, extension, *this);
@@ -122,7 +122,7 @@ void TLinearBitmap::LoadFromFile(const std::filesystem::path& file) {
 void TLinearBitmap::SaveToFile(const std::filesystem::path& file) const {
   if (file.empty()) throw ELinearBitmap("No file name");
   const std::string extension = ExtensionOf(file);
-  TBitmapLoader& loader = saverFor(extension);
+  TBitmapLoader& loader = SaverFor(extension);
   if (loader.Capabilities() & kSavesFile) {
     loader.SaveToFile(file, extension, *this);
   } else if (loader.Capabilities() & kSavesStream) {
@@ -130,9 +130,9 @@ void TLinearBitmap::SaveToFile(const std::filesystem::path& file) const {
     loader.SaveToStream(stream, extension, *this);
     const auto& bytes = stream.Data();
     try {
-      writeFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+      WriteFileAtomically(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     } catch (const std::system_error& e) {
-      openFailed(file, e.code().message());
+      OpenFailed(file, e.code().message());
     }
   } else {
     throw ELinearBitmap("Unsupported file format");
@@ -140,11 +140,11 @@ void TLinearBitmap::SaveToFile(const std::filesystem::path& file) const {
 }
 
 void TLinearBitmap::LoadFromStream(TStream& stream, std::string_view extension) {
-  loaderFor(extension).LoadFromStream(stream, extension, *this);
+  LoaderFor(extension).LoadFromStream(stream, extension, *this);
 }
 
 void TLinearBitmap::SaveToStream(TStream& stream, std::string_view extension) const {
-  saverFor(extension).SaveToStream(stream, extension, *this);
+  SaverFor(extension).SaveToStream(stream, extension, *this);
 }
 
 }  // namespace pixolet

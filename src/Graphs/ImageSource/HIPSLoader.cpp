@@ -11,10 +11,10 @@ namespace pixolet {
 
 namespace {
 
-[[noreturn]] void dataError() {
+[[noreturn]] void DataError() {
   throw ELinearBitmap("Error in bitmap data");
 }
-[[noreturn]] void unsupported() {
+[[noreturn]] void Unsupported() {
   throw ELinearBitmap("Unsupported bitmap format");
 }
 
@@ -23,17 +23,17 @@ class Lines {
  public:
   explicit Lines(std::span<const uint8_t> data) : data_(data) {}
   std::string_view Next() {
-    if (pos_ >= data_.size()) dataError();
+    if (pos_ >= data_.size()) DataError();
     const auto* begin = reinterpret_cast<const char*>(data_.data()) + pos_;
     const void* end = std::memchr(begin, '\n', data_.size() - pos_);
-    if (!end) dataError();
+    if (!end) DataError();
     const size_t length = static_cast<const char*>(end) - begin;
     pos_ += length + 1;
     return {begin, length};
   }
   int Number() {
-    const std::optional<int32_t> n = parseInt32(trim(Next()));
-    if (!n) dataError();
+    const std::optional<int32_t> n = ParseInt32(Trim(Next()));
+    if (!n) DataError();
     return *n;
   }
   size_t Position() const { return pos_; }
@@ -49,9 +49,9 @@ struct Header {
   int BytesPerPixel() const { return format == 0 ? 1 : format == 37 ? 4 : 3; }
 };
 
-Header readHeader(std::span<const uint8_t> data) {
+Header ReadHeader(std::span<const uint8_t> data) {
   Lines lines(data);
-  if (trim(lines.Next()) != "HIPS") dataError();
+  if (Trim(lines.Next()) != "HIPS") DataError();
   lines.Next();  // original name
   lines.Next();  // sequence name
   Header h;
@@ -59,13 +59,13 @@ Header readHeader(std::span<const uint8_t> data) {
   lines.Next();  // original date
   h.rows = lines.Number();
   h.cols = lines.Number();
-  if (trim(lines.Next()) != "8") unsupported();  // bits per pixel
+  if (Trim(lines.Next()) != "8") Unsupported();  // bits per pixel
   lines.Next();                                  // bit packing
   h.format = lines.Number();
-  if (h.format != 0 && h.format != 3 && h.format != 35 && h.format != 37) unsupported();
-  if (h.frames < 1 || h.frames > kMaxHipsFrames) unsupported();
-  if (h.rows <= 0 || h.cols <= 0) dataError();
-  while (trim(lines.Next()) != ".") {
+  if (h.format != 0 && h.format != 3 && h.format != 35 && h.format != 37) Unsupported();
+  if (h.frames < 1 || h.frames > kMaxHipsFrames) Unsupported();
+  if (h.rows <= 0 || h.cols <= 0) DataError();
+  while (Trim(lines.Next()) != ".") {
   }
   h.dataStart = lines.Position();
   return h;
@@ -73,18 +73,18 @@ Header readHeader(std::span<const uint8_t> data) {
 
 // The first frame's bytes: at the start of the data, or, when more than the frames follow
 // (a parameter section in between), where the frames end at the end of the data.
-std::span<const uint8_t> firstFrame(std::span<const uint8_t> data, const Header& h) {
+std::span<const uint8_t> FirstFrame(std::span<const uint8_t> data, const Header& h) {
   const auto rest = data.subspan(h.dataStart);
   const uint64_t pixels = uint64_t(h.rows) * uint64_t(h.cols);
-  if (pixels > rest.size()) dataError();  // checked before it is multiplied again
+  if (pixels > rest.size()) DataError();  // checked before it is multiplied again
   const uint64_t frameBytes = pixels * h.BytesPerPixel();
-  if (frameBytes > rest.size()) dataError();
+  if (frameBytes > rest.size()) DataError();
   const uint64_t allFrames = frameBytes * h.frames;
   const size_t start = allFrames < rest.size() ? rest.size() - allFrames : 0;
   return rest.subspan(start, frameBytes);
 }
 
-void fillColour(const Header& h, std::span<const uint8_t> frame, TLinearBitmap& bitmap) {
+void FillColour(const Header& h, std::span<const uint8_t> frame, TLinearBitmap& bitmap) {
   const size_t plane = size_t(h.rows) * h.cols;
   for (int y = 0; y < h.rows; ++y) {
     uint8_t* out = bitmap.ScanLine(y);
@@ -114,15 +114,15 @@ bool THIPSLoader::CanLoad(std::string_view extension) const {
 void THIPSLoader::LoadFromStream(TStream& stream, std::string_view, TLinearBitmap& bitmap) {
   std::vector<uint8_t> holder;
   const auto data = StreamBytes(stream, holder);
-  const Header h = readHeader(data);
-  const auto frame = firstFrame(data, h);
+  const Header h = ReadHeader(data);
+  const auto frame = FirstFrame(data, h);
   if (h.format == 0) {
     bitmap.New(h.cols, h.rows, TPixelFormat::pf8bit);
     std::memcpy(bitmap.Palette(), GrayRampPalette().data(), 768);
     std::memcpy(bitmap.Map(), frame.data(), frame.size());
   } else {
     bitmap.New(h.cols, h.rows, TPixelFormat::pf24bit);
-    fillColour(h, frame, bitmap);
+    FillColour(h, frame, bitmap);
   }
   stream.SetPosition(stream.Size());
 }

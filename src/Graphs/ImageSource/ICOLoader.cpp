@@ -13,38 +13,38 @@ constexpr size_t kDirectoryHeader = 6;
 constexpr size_t kDirectoryEntry = 16;
 constexpr uint32_t kInfoHeader = 40;
 
-[[noreturn]] void dataError() {
+[[noreturn]] void DataError() {
   throw ELinearBitmap("Error in bitmap data");
 }
-[[noreturn]] void invalidPixelFormat() {
+[[noreturn]] void InvalidPixelFormat() {
   throw ELinearBitmap("Invalid pixel format");
 }
 
-bool validBits(int bits) {
+bool ValidBits(int bits) {
   return bits == 1 || bits == 4 || bits == 8 || bits == 24;
 }
 
-int paletteEntries(int bits) {
+int PaletteEntries(int bits) {
   return bits <= 8 ? 1 << bits : 0;
 }
 
-size_t imageBytes(const TIconImage& image) {
-  return kInfoHeader + 4 * size_t(paletteEntries(image.bits)) +
+size_t ImageBytes(const TIconImage& image) {
+  return kInfoHeader + 4 * size_t(PaletteEntries(image.bits)) +
          size_t(image.ColourLineBytes()) * image.height +
          size_t(image.MaskLineBytes()) * image.height;
 }
 
-void putU16(std::vector<uint8_t>& out, unsigned v) {
+void PutU16(std::vector<uint8_t>& out, unsigned v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void putU32(std::vector<uint8_t>& out, uint32_t v) {
-  putU16(out, v & 0xFFFF);
-  putU16(out, v >> 16);
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
+  PutU16(out, v & 0xFFFF);
+  PutU16(out, v >> 16);
 }
 
 // The image of directory entry `number` (1-based) at its offset; the entry gives the size.
-TIconImage readImage(ByteReader& r, int number, int width, int height) {
+TIconImage ReadImage(ByteReader& r, int number, int width, int height) {
   const size_t start = r.Position();
   const uint32_t headerSize = r.U32LE();
   const int32_t headerWidth = r.I32LE();
@@ -56,12 +56,12 @@ TIconImage readImage(ByteReader& r, int number, int width, int height) {
   image.width = width;
   image.height = height;
   image.bits = r.U16LE();
-  if (!validBits(image.bits)) invalidPixelFormat();
+  if (!ValidBits(image.bits)) InvalidPixelFormat();
   r.Skip(16);  // compression, image size, resolution
   const uint32_t coloursUsed = r.U32LE();
-  if (headerSize < kInfoHeader || headerSize > r.Size() - start) dataError();
+  if (headerSize < kInfoHeader || headerSize > r.Size() - start) DataError();
   r.Seek(start + headerSize);
-  const int entries = paletteEntries(image.bits);
+  const int entries = PaletteEntries(image.bits);
   image.palette.resize(entries);
   // A shorter palette may be stored; the entries not stored stay black.
   const int stored = coloursUsed > 0 && coloursUsed < uint32_t(entries) ? coloursUsed : entries;
@@ -76,7 +76,7 @@ TIconImage readImage(ByteReader& r, int number, int width, int height) {
   return image;
 }
 
-TRGBQuad pixelColour(const TIconImage& image, int x, int y) {
+TRGBQuad PixelColour(const TIconImage& image, int x, int y) {
   const uint8_t* line =
       image.colour.data() + size_t(image.height - 1 - y) * image.ColourLineBytes();
   switch (image.bits) {
@@ -93,14 +93,14 @@ TRGBQuad pixelColour(const TIconImage& image, int x, int y) {
   }
 }
 
-void writeImage(const TIconImage& image, std::vector<uint8_t>& out) {
-  putU32(out, kInfoHeader);
-  putU32(out, static_cast<uint32_t>(image.width));
-  putU32(out, static_cast<uint32_t>(image.height * 2));
-  putU16(out, 1);
-  putU16(out, static_cast<unsigned>(image.bits));
-  putU32(out, 0);  // no compression
-  putU32(out, static_cast<uint32_t>(image.colour.size() + image.mask.size()));
+void WriteImage(const TIconImage& image, std::vector<uint8_t>& out) {
+  PutU32(out, kInfoHeader);
+  PutU32(out, static_cast<uint32_t>(image.width));
+  PutU32(out, static_cast<uint32_t>(image.height * 2));
+  PutU16(out, 1);
+  PutU16(out, static_cast<unsigned>(image.bits));
+  PutU32(out, 0);  // no compression
+  PutU32(out, static_cast<uint32_t>(image.colour.size() + image.mask.size()));
   out.resize(out.size() + 16, 0);  // resolution, colours used, colours important
   for (const TRGBQuad& q : image.palette) {
     out.insert(out.end(), {q.rgbBlue, q.rgbGreen, q.rgbRed, 0});
@@ -118,7 +118,7 @@ struct Transparent {
   bool Is(const uint8_t* bgr) const { return bgr[0] == blue && bgr[1] == green && bgr[2] == red; }
 };
 
-void startImage(TIconImage& image, const TLinearBitmap& bitmap, int bits) {
+void StartImage(TIconImage& image, const TLinearBitmap& bitmap, int bits) {
   image.width = bitmap.Width();
   image.height = bitmap.Height();
   image.bits = bits;
@@ -126,9 +126,9 @@ void startImage(TIconImage& image, const TLinearBitmap& bitmap, int bits) {
   image.mask.assign(size_t(image.MaskLineBytes()) * image.height, 0);
 }
 
-TIconImage iconFrom24(const TLinearBitmap& bitmap, Transparent transparent) {
+TIconImage IconFrom24(const TLinearBitmap& bitmap, Transparent transparent) {
   TIconImage image;
-  startImage(image, bitmap, 24);
+  StartImage(image, bitmap, 24);
   for (int y = 0; y < image.height; ++y) {
     const uint8_t* in = bitmap.ScanLine(y);
     uint8_t* out = image.colour.data() + size_t(image.height - 1 - y) * image.ColourLineBytes();
@@ -143,7 +143,7 @@ TIconImage iconFrom24(const TLinearBitmap& bitmap, Transparent transparent) {
   return image;
 }
 
-TIconImage iconFrom8(const TLinearBitmap& bitmap, Transparent transparent) {
+TIconImage IconFrom8(const TLinearBitmap& bitmap, Transparent transparent) {
   const uint8_t* pal = bitmap.Palette();
   bool clear[256], used[256] = {};
   for (int i = 0; i < 256; ++i) clear[i] = transparent.Is(pal + 3 * i);
@@ -152,8 +152,8 @@ TIconImage iconFrom8(const TLinearBitmap& bitmap, Transparent transparent) {
   for (int i = 0; i < 256; ++i)
     if (used[i] && !clear[i]) highest = i;
   TIconImage image;
-  startImage(image, bitmap, highest > 15 ? 8 : 4);
-  image.palette.resize(paletteEntries(image.bits));
+  StartImage(image, bitmap, highest > 15 ? 8 : 4);
+  image.palette.resize(PaletteEntries(image.bits));
   for (size_t i = 0; i < image.palette.size(); ++i) {
     if (!clear[i]) image.palette[i] = {pal[3 * i], pal[3 * i + 1], pal[3 * i + 2], 0};
   }
@@ -189,16 +189,16 @@ void TIconImage::SetMasked(int x, int y) {
 }
 
 void TIconImage::Draw(TBitmap& target, int left, int top) const {
-  if (!validBits(bits))
+  if (!ValidBits(bits))
     throw ELinearBitmap("Pixel format not supported: " + std::to_string(bits) + " bits");
   // An image built by hand must hold all that its size names.
-  if (width < 0 || height < 0 || palette.size() < size_t(paletteEntries(bits)) ||
+  if (width < 0 || height < 0 || palette.size() < size_t(PaletteEntries(bits)) ||
       colour.size() < size_t(ColourLineBytes()) * height ||
       mask.size() < size_t(MaskLineBytes()) * height)
-    invalidPixelFormat();
+    InvalidPixelFormat();
   for (int y = std::max(0, -top); y < height && top + y < target.Height(); ++y) {
     for (int x = std::max(0, -left); x < width && left + x < target.Width(); ++x) {
-      if (!Masked(x, y)) target.SetPixelColor(left + x, top + y, pixelColour(*this, x, y));
+      if (!Masked(x, y)) target.SetPixelColor(left + x, top + y, PixelColour(*this, x, y));
     }
   }
 }
@@ -208,11 +208,11 @@ void TIconImage::Draw(TBitmap& target, int left, int top) const {
 void TIconList::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> holder;
   const auto data = StreamBytes(stream, holder);
-  ByteReader r(data, [] { dataError(); });
+  ByteReader r(data, [] { DataError(); });
   r.U16LE();  // reserved
   const int fileType = r.U16LE();
   const int count = r.U16LE();
-  if (fileType != kIcons && fileType != kCursors) dataError();
+  if (fileType != kIcons && fileType != kCursors) DataError();
   std::vector<TIconImage> list;
   size_t decoded = 0;
   for (int i = 0; i < count; ++i) {
@@ -224,10 +224,10 @@ void TIconList::LoadFromStream(TStream& stream) {
     const uint32_t offset = r.U32LE();
     r.Seek(offset);
     TIconImage image =
-        readImage(r, i + 1, entryWidth ? entryWidth : 256, entryHeight ? entryHeight : 256);
+        ReadImage(r, i + 1, entryWidth ? entryWidth : 256, entryHeight ? entryHeight : 256);
     // Entries may share their data: the images together are bounded by the data present.
-    decoded += imageBytes(image);
-    if (decoded > data.size()) dataError();
+    decoded += ImageBytes(image);
+    if (decoded > data.size()) DataError();
     if (fileType == kCursors) image.hotSpotX = hotX, image.hotSpotY = hotY;
     list.push_back(std::move(image));
   }
@@ -239,23 +239,23 @@ void TIconList::LoadFromStream(TStream& stream) {
 void TIconList::SaveToStream(TStream& stream) const {
   if (type != kIcons && type != kCursors) throw ELinearBitmap("Saving of this type not supported");
   std::vector<uint8_t> out;
-  putU16(out, 0);
-  putU16(out, static_cast<unsigned>(type));
-  putU16(out, static_cast<unsigned>(images.size()));
+  PutU16(out, 0);
+  PutU16(out, static_cast<unsigned>(type));
+  PutU16(out, static_cast<unsigned>(images.size()));
   size_t offset = kDirectoryHeader + kDirectoryEntry * images.size();
   for (const TIconImage& image : images) {
-    if (!validBits(image.bits)) invalidPixelFormat();
+    if (!ValidBits(image.bits)) InvalidPixelFormat();
     out.push_back(static_cast<uint8_t>(image.width));  // 256 is written as 0
     out.push_back(static_cast<uint8_t>(image.height));
     out.push_back(static_cast<uint8_t>(image.bits < 8 ? 1 << image.bits : 0));
     out.push_back(0);
-    putU16(out, type == kCursors ? static_cast<unsigned>(image.hotSpotX) : 0);
-    putU16(out, type == kCursors ? static_cast<unsigned>(image.hotSpotY) : 0);
-    putU32(out, static_cast<uint32_t>(imageBytes(image)));
-    putU32(out, static_cast<uint32_t>(offset));
-    offset += imageBytes(image);
+    PutU16(out, type == kCursors ? static_cast<unsigned>(image.hotSpotX) : 0);
+    PutU16(out, type == kCursors ? static_cast<unsigned>(image.hotSpotY) : 0);
+    PutU32(out, static_cast<uint32_t>(ImageBytes(image)));
+    PutU32(out, static_cast<uint32_t>(offset));
+    offset += ImageBytes(image);
   }
-  for (const TIconImage& image : images) writeImage(image, out);
+  for (const TIconImage& image : images) WriteImage(image, out);
   stream.Write(out.data(), out.size());
 }
 
@@ -269,7 +269,7 @@ bool TICOLoader::CanLoad(std::string_view extension) const {
 void TICOLoader::LoadFromStream(TStream& stream, std::string_view, TLinearBitmap& bitmap) {
   TIconList list;
   list.LoadFromStream(stream);
-  if (list.images.empty()) dataError();
+  if (list.images.empty()) DataError();
   const TIconImage& image = list.images.front();
   TBitmap picture;
   picture.SetPixelFormat(TPixelFormat::pf24bit);
@@ -295,7 +295,7 @@ void TICOLoader::SaveToStream(TStream& stream, std::string_view extension,
   TIconList list;
   list.type = UpperExtension(extension) == "ICO" ? TIconList::kIcons : TIconList::kCursors;
   const Transparent transparent(transparentColor);
-  list.images.push_back(is8 ? iconFrom8(bitmap, transparent) : iconFrom24(bitmap, transparent));
+  list.images.push_back(is8 ? IconFrom8(bitmap, transparent) : IconFrom24(bitmap, transparent));
   list.images.back().hotSpotX = hotSpotX;
   list.images.back().hotSpotY = hotSpotY;
   list.SaveToStream(stream);

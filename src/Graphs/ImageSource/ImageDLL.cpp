@@ -24,7 +24,7 @@ namespace {
 
 bool FilterNames(const std::string& filter, std::string_view extension) {
   return !extension.empty() &&
-         asciiUpper(filter).find("*." + asciiUpper(extension)) != std::string::npos;
+         AsciiUpper(filter).find("*." + AsciiUpper(extension)) != std::string::npos;
 }
 
 // The plain name first, then the decorated one.
@@ -54,7 +54,7 @@ std::string Joined(const std::vector<TImageDLLInfo>& libraries,
 // Every "*." of the upper-cased filter followed by letters, digits and underscores, each
 // extension once.
 std::vector<std::string> FilterExtensions(const std::string& filter) {
-  const std::string text = asciiUpper(filter) + "|";
+  const std::string text = AsciiUpper(filter) + "|";
   std::vector<std::string> extensions;
   for (size_t at = text.find("*."); at != std::string::npos; at = text.find("*.", at + 2)) {
     size_t end = at + 2;

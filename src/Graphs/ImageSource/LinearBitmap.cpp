@@ -11,7 +11,7 @@ namespace {
 
 constexpr size_t kPaletteBytes = 768;
 
-[[noreturn]] void unsupportedPixelFormat() {
+[[noreturn]] void UnsupportedPixelFormat() {
   throw ELinearBitmap("Unsupported pixel format");
 }
 
@@ -28,7 +28,7 @@ const std::vector<uint8_t>& GrayRampPalette() {
 
 void TLinearBitmap::New(int width, int height, TPixelFormat format) {
   if (present_ && width == width_ && height == height_ && format == format_) return;
-  if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit) unsupportedPixelFormat();
+  if (format != TPixelFormat::pf8bit && format != TPixelFormat::pf24bit) UnsupportedPixelFormat();
   if (width <= 0 || height <= 0) throw ELinearBitmap("Invalid bitmap size");
   if (int64_t{width} * height > kMaxBitmapPixels)
     throw EOutOfResources("Picture too large: " + std::to_string(width) + " x " +

@@ -15,32 +15,32 @@ constexpr size_t kTrailerSize = 769;  // the byte 12 and 256 entries red, green,
 constexpr uint8_t kPaletteMarker = 12;
 constexpr int kMaxRun = 63;
 
-[[noreturn]] void dataError() {
+[[noreturn]] void DataError() {
   throw ELinearBitmap("Error in bitmap data");
 }
 
-void putU16(std::vector<uint8_t>& out, unsigned v) {
+void PutU16(std::vector<uint8_t>& out, unsigned v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
 
-std::vector<uint8_t> header(int width, int height, int planes) {
+std::vector<uint8_t> HeaderBytes(int width, int height, int planes) {
   std::vector<uint8_t> h = {10, 5, 1, 8};  // manufacturer, version, run-length, bits
-  putU16(h, 0);
-  putU16(h, 0);
-  putU16(h, static_cast<unsigned>(width - 1));
-  putU16(h, static_cast<unsigned>(height - 1));
-  putU16(h, 96);
-  putU16(h, 96);
+  PutU16(h, 0);
+  PutU16(h, 0);
+  PutU16(h, static_cast<unsigned>(width - 1));
+  PutU16(h, static_cast<unsigned>(height - 1));
+  PutU16(h, 96);
+  PutU16(h, 96);
   h.resize(h.size() + 48 + 1, 0);  // header palette, reserved
   h.push_back(static_cast<uint8_t>(planes));
-  putU16(h, static_cast<unsigned>(width));  // bytes per line, not rounded to even
+  PutU16(h, static_cast<unsigned>(width));  // bytes per line, not rounded to even
   h.resize(kHeaderSize, 0);
   return h;
 }
 
 // Runs of equal bytes within one line; a single byte that looks like a run count is escaped.
-void encodeLine(const uint8_t* line, size_t count, std::vector<uint8_t>& out) {
+void EncodeLine(const uint8_t* line, size_t count, std::vector<uint8_t>& out) {
   size_t i = 0;
   while (i < count) {
     const uint8_t value = line[i];
@@ -56,7 +56,7 @@ struct Header {
   int width = 0, height = 0, planes = 0, bytesPerLine = 0;
 };
 
-Header readHeader(ByteReader& r) {
+Header ReadHeader(ByteReader& r) {
   const uint8_t manufacturer = r.U8();
   r.U8();  // version
   const uint8_t encoding = r.U8();
@@ -67,12 +67,12 @@ Header readHeader(ByteReader& r) {
   h.planes = r.U8();
   h.bytesPerLine = r.U16LE();
   r.Seek(kHeaderSize);
-  if (manufacturer != 10 || encoding != 1 || xMax < xMin || yMax < yMin) dataError();
+  if (manufacturer != 10 || encoding != 1 || xMax < xMin || yMax < yMin) DataError();
   if (bits != 8 || (h.planes != 1 && h.planes != 3))
     throw ELinearBitmap("Unsupported pixel format");
   h.width = xMax - xMin + 1;
   h.height = yMax - yMin + 1;
-  if (h.bytesPerLine < h.width) dataError();
+  if (h.bytesPerLine < h.width) DataError();
   return h;
 }
 
@@ -105,7 +105,7 @@ class RunReader {
   uint8_t value_ = 0;
 };
 
-void readPalette(std::span<const uint8_t> data, TLinearBitmap& bitmap) {
+void ReadPalette(std::span<const uint8_t> data, TLinearBitmap& bitmap) {
   uint8_t* pal = bitmap.Palette();
   if (data.size() < kHeaderSize + kTrailerSize ||
       data[data.size() - kTrailerSize] != kPaletteMarker) {
@@ -130,11 +130,11 @@ bool TPCXLoader::CanLoad(std::string_view extension) const {
 void TPCXLoader::LoadFromStream(TStream& stream, std::string_view, TLinearBitmap& bitmap) {
   std::vector<uint8_t> holder;
   const auto data = StreamBytes(stream, holder);
-  ByteReader r(data, [] { dataError(); });
-  const Header h = readHeader(r);
+  ByteReader r(data, [] { DataError(); });
+  const Header h = ReadHeader(r);
   const size_t lineBytes = size_t(h.bytesPerLine) * h.planes;
   // A run of 63 bytes takes two bytes of data: bound the picture by the data present.
-  if (lineBytes * h.height > r.Remaining() * (kMaxRun / 2 + 1)) dataError();
+  if (lineBytes * h.height > r.Remaining() * (kMaxRun / 2 + 1)) DataError();
   bitmap.New(h.width, h.height, h.planes == 1 ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
   std::vector<uint8_t> line(lineBytes);
   RunReader runs(r);
@@ -154,7 +154,7 @@ void TPCXLoader::LoadFromStream(TStream& stream, std::string_view, TLinearBitmap
       out[3 * x + 2] = red[x];
     }
   }
-  if (h.planes == 1) readPalette(data, bitmap);
+  if (h.planes == 1) ReadPalette(data, bitmap);
   stream.SetPosition(stream.Position() + static_cast<int64_t>(data.size()));
 }
 
@@ -165,17 +165,17 @@ void TPCXLoader::SaveToStream(TStream& stream, std::string_view extension,
   if (!bitmap.Present() || (!gray8 && bitmap.PixelFormat() != TPixelFormat::pf24bit))
     throw ELinearBitmap("Unsupported pixel format");
   const int w = bitmap.Width();
-  std::vector<uint8_t> out = header(w, bitmap.Height(), gray8 ? 1 : 3);
+  std::vector<uint8_t> out = HeaderBytes(w, bitmap.Height(), gray8 ? 1 : 3);
   std::vector<uint8_t> plane(w);
   for (int y = 0; y < bitmap.Height(); ++y) {
     const uint8_t* line = bitmap.ScanLine(y);
     if (gray8) {
-      encodeLine(line, w, out);
+      EncodeLine(line, w, out);
       continue;
     }
     for (int channel = 2; channel >= 0; --channel) {  // red, green, blue from B, G, R
       for (int x = 0; x < w; ++x) plane[x] = line[3 * x + channel];
-      encodeLine(plane.data(), w, out);
+      EncodeLine(plane.data(), w, out);
     }
   }
   if (gray8) {

@@ -15,24 +15,24 @@ namespace {
 constexpr std::string_view kWBMP = "WBMP";
 constexpr int kMaxIntegerBytes = 5;  // enough for 32 bits
 
-[[noreturn]] void invalid() {
+[[noreturn]] void Invalid() {
   ThrowInvalid(kWBMP);
 }
 
-uint32_t readInteger(ByteReader& r) {
+uint32_t ReadInteger(ByteReader& r) {
   uint64_t value = 0;
   for (int i = 0; i < kMaxIntegerBytes; ++i) {
     const uint8_t b = r.U8();
     value = value << 7 | (b & 0x7F);
     if (!(b & 0x80)) {
-      if (value > 0x7FFFFFFF) invalid();
+      if (value > 0x7FFFFFFF) Invalid();
       return static_cast<uint32_t>(value);
     }
   }
-  invalid();
+  Invalid();
 }
 
-void writeInteger(std::vector<uint8_t>& out, uint32_t value) {
+void WriteInteger(std::vector<uint8_t>& out, uint32_t value) {
   uint8_t groups[kMaxIntegerBytes];
   int n = 0;
   do {
@@ -43,7 +43,7 @@ void writeInteger(std::vector<uint8_t>& out, uint32_t value) {
   out.push_back(groups[0]);
 }
 
-const std::vector<TRGBQuad>& blackWhite() {
+const std::vector<TRGBQuad>& BlackWhite() {
   static const std::vector<TRGBQuad> palette = {{0, 0, 0, 0}, {255, 255, 255, 0}};
   return palette;
 }
@@ -52,7 +52,7 @@ const std::vector<TRGBQuad>& blackWhite() {
 
 TWBMPImage::TWBMPImage() {
   bitmap_.SetPixelFormat(TPixelFormat::pf1bit);
-  bitmap_.SetPalette(blackWhite());
+  bitmap_.SetPalette(BlackWhite());
 }
 
 void TWBMPImage::SetWidth(int) {
@@ -66,17 +66,17 @@ void TWBMPImage::SetHeight(int) {
 void TWBMPImage::LoadFromStream(TStream& stream) {
   std::vector<uint8_t> holder;
   const auto data = StreamBytes(stream, holder);
-  ByteReader r(data, [] { invalid(); });
-  if (readInteger(r) != 0) invalid();  // type 0 only
-  if (r.U8() & 0x80) invalid();        // no extension headers in type 0
-  const uint32_t width = readInteger(r);
-  const uint32_t height = readInteger(r);
-  if (width == 0 || height == 0) invalid();
+  ByteReader r(data, [] { Invalid(); });
+  if (ReadInteger(r) != 0) Invalid();  // type 0 only
+  if (r.U8() & 0x80) Invalid();        // no extension headers in type 0
+  const uint32_t width = ReadInteger(r);
+  const uint32_t height = ReadInteger(r);
+  if (width == 0 || height == 0) Invalid();
   const size_t rowBytes = (width + 7) / 8;
-  if (height > r.Remaining() / rowBytes) invalid();  // bounded by the data present
+  if (height > r.Remaining() / rowBytes) Invalid();  // bounded by the data present
   TBitmap picture;
   picture.SetPixelFormat(TPixelFormat::pf1bit);
-  picture.SetPalette(blackWhite());
+  picture.SetPalette(BlackWhite());
   picture.SetSize(static_cast<int>(width), static_cast<int>(height));
   for (uint32_t y = 0; y < height; ++y) {
     std::memcpy(picture.ScanLine(static_cast<int>(y)), r.Bytes(rowBytes).data(), rowBytes);
@@ -87,8 +87,8 @@ void TWBMPImage::LoadFromStream(TStream& stream) {
 
 void TWBMPImage::SaveToStream(TStream& stream) const {
   std::vector<uint8_t> out = {0, 0};  // type 0, fixed header
-  writeInteger(out, static_cast<uint32_t>(bitmap_.Width()));
-  writeInteger(out, static_cast<uint32_t>(bitmap_.Height()));
+  WriteInteger(out, static_cast<uint32_t>(bitmap_.Width()));
+  WriteInteger(out, static_cast<uint32_t>(bitmap_.Height()));
   const size_t rowBytes = (size_t(bitmap_.Width()) + 7) / 8;
   for (int y = 0; y < bitmap_.Height(); ++y) {
     const uint8_t* row = bitmap_.ScanLine(y);
@@ -99,11 +99,11 @@ void TWBMPImage::SaveToStream(TStream& stream) const {
 
 void TWBMPImage::Assign(const TBitmap& source) {
   TBitmap picture(source);
-  if (picture.PixelFormat() != TPixelFormat::pf1bit || picture.Palette() != blackWhite()) {
+  if (picture.PixelFormat() != TPixelFormat::pf1bit || picture.Palette() != BlackWhite()) {
     picture.SetPixelFormat(TPixelFormat::pf24bit);
     TBitmap mono;
     mono.SetPixelFormat(TPixelFormat::pf1bit);
-    mono.SetPalette(blackWhite());
+    mono.SetPalette(BlackWhite());
     mono.SetSize(picture.Width(), picture.Height());
     for (int y = 0; y < picture.Height(); ++y) {
       uint8_t* row = mono.ScanLine(y);

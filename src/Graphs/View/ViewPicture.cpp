@@ -138,7 +138,7 @@ TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage
     else
       LoadRegistry(request, picture, result);
   } catch (const std::exception& e) {
-    logLine("Cannot show " + request.Path + ": " + e.what());
+    LogLine("Cannot show " + request.Path + ": " + e.what());
     picture.SetSize(0, 0);
     gif.Clear();
     result.Animation = false;

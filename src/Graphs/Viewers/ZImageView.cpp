@@ -19,7 +19,7 @@ namespace {
 void PrepareLoaders() {
   static const bool scanned = [] {
     RegisterStandardLoaders();
-    ImageDLLScan(paths::executableDir());
+    ImageDLLScan(paths::ExecutableDir());
     return true;
   }();
   (void)scanned;

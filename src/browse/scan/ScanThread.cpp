@@ -15,7 +15,7 @@ namespace pixolet {
 
 namespace {
 
-int compareText(const std::string& a, const std::string& b) {
+int CompareText(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     const int ca = std::tolower(static_cast<unsigned char>(a[i]));
@@ -25,11 +25,11 @@ int compareText(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-int sign(int64_t v) {
+int Sign(int64_t v) {
   return v < 0 ? -1 : v > 0 ? 1 : 0;
 }
 
-bool listedFile(const std::string& name, bool showOther) {
+bool ListedFile(const std::string& name, bool showOther) {
   return showOther || IsImageFile(name) || IsIconContainerFile(name) || IsAudioFile(name) ||
          IsVideoFile(name) || IsTextFile(name);
 }
@@ -59,9 +59,9 @@ int64_t SortKeyOf(TThumbSortType type, const std::string& name, bool isDirectory
 }
 
 bool ScanEntryLess(TThumbSortOrder order, const TScanEntry& a, const TScanEntry& b) {
-  int c = sign(a.key) - sign(b.key);
+  int c = Sign(a.key) - Sign(b.key);
   if (c == 0) c = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
-  if (c == 0) c = compareText(a.name, b.name);
+  if (c == 0) c = CompareText(a.name, b.name);
   return order == TThumbSortOrder::soAscending ? c < 0 : c > 0;
 }
 
@@ -151,7 +151,7 @@ std::vector<TScanEntry> TScanThread::List(const TScanRequest& request) {
     struct stat st {};
     if (needStat && ::stat((folder + name).c_str(), &st) != 0) continue;  // dangling link
     const bool isDir = needStat ? S_ISDIR(st.st_mode) : e->d_type == DT_DIR;
-    if (isDir ? !request.showDirectories : !listedFile(name, request.showOtherFiles)) continue;
+    if (isDir ? !request.showDirectories : !ListedFile(name, request.showOtherFiles)) continue;
     const uint32_t packed = needStat ? PackedFileTime(st.st_mtime) : 0;
     entries.push_back(
         {name, SortKeyOf(request.sortType, name, isDir, static_cast<uint64_t>(st.st_size), packed),

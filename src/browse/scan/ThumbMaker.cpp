@@ -19,14 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-[[noreturn]] void invalidImage() {
+[[noreturn]] void InvalidImage() {
   throw EInvalidGraphic("Invalid image");
 }
 
-std::unique_ptr<TCommonGraphic> loadPicture(const std::string& fileName, int maxWidth,
+std::unique_ptr<TCommonGraphic> LoadPicture(const std::string& fileName, int maxWidth,
                                             int maxHeight, bool scaleSearch) {
   auto reader = CreateReaderForFile(fileName);
-  if (!reader) invalidImage();
+  if (!reader) InvalidImage();
   try {
     TFileStream stream(fileName);
     auto* jpeg = dynamic_cast<TJPEGGraphic*>(reader.get());
@@ -35,22 +35,22 @@ std::unique_ptr<TCommonGraphic> loadPicture(const std::string& fileName, int max
     else
       reader->LoadFromStream(stream);
   } catch (const std::exception&) {
-    invalidImage();
+    InvalidImage();
   }
-  if (reader->Empty()) invalidImage();
+  if (reader->Empty()) InvalidImage();
   return reader;
 }
 
 // Thumbnails are kept as 24-bit pictures, or 32-bit when they carry alpha.
-void normaliseFormat(TBitmap& bitmap) {
+void NormaliseFormat(TBitmap& bitmap) {
   if (bitmap.PixelFormat() != TPixelFormat::pf32bit) bitmap.SetPixelFormat(TPixelFormat::pf24bit);
 }
 
 }  // namespace
 
 void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, int maxHeight) {
-  auto picture = loadPicture(fileName, maxWidth, maxHeight, true);
-  normaliseFormat(*picture);
+  auto picture = LoadPicture(fileName, maxWidth, maxHeight, true);
+  NormaliseFormat(*picture);
   if (picture->Width() <= maxWidth && picture->Height() <= maxHeight) {
     bitmap.Assign(*picture);
     return;
@@ -66,7 +66,7 @@ void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, i
 
 void LoadFitted(TBitmap& bitmap, const std::string& fileName, int filter, int maxHeight,
                 int maxWidth) {
-  auto picture = loadPicture(fileName, maxWidth, maxHeight, false);
+  auto picture = LoadPicture(fileName, maxWidth, maxHeight, false);
   if (picture->Width() <= maxWidth && picture->Height() <= maxHeight) {
     bitmap.Assign(*picture);
     return;

@@ -36,7 +36,7 @@ struct TThumbDataClient::FolderTable {
 namespace {
 
 void Log(const std::string& what, const std::exception& e) {
-  logLine("Thumbnail store: " + what + ": " + e.what());
+  LogLine("Thumbnail store: " + what + ": " + e.what());
 }
 
 // An index row names a file of the storage folder, never a path elsewhere.
@@ -48,7 +48,7 @@ bool PlainDataFileName(const std::string& name) {
 }  // namespace
 
 TThumbDataClient::TThumbDataClient(fs::path storageFolder) : folder_(std::move(storageFolder)) {
-  if (!paths::ensureDir(folder_)) logLine("Thumbnail store: cannot create " + folder_.string());
+  if (!paths::EnsureDir(folder_)) LogLine("Thumbnail store: cannot create " + folder_.string());
   OpenIndex();
 }
 

@@ -2,7 +2,7 @@
 // TThumbDataClient: the thumbnail store. The thumbnails made for each folder are kept on disk so
 // that a folder shown again need not decode its images again.
 //
-// Files, all in the storage folder ("Data", paths::thumbStoreDir()):
+// Files, all in the storage folder ("Data", paths::ThumbStoreDir()):
 //   "Pixoler.dat"        the index, an SQLite database with the table Folders
 //                        (Directory, DataFile, ThumbWidth, ThumbHeight): one row per folder;
 //   "yyyymmddhhnnss.px"  one SQLite database per folder (the local time of its creation), with

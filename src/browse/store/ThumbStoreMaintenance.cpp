@@ -94,7 +94,7 @@ bool TThumbDataClient::PruneDataFile(const fs::path& file, const std::string& di
     db->Exec("VACUUM");  // the file shrinks to what is left
     return true;
   } catch (const ESqlite& e) {
-    logLine("Thumbnail store: optimizing " + file.string() + ": " + e.what());
+    LogLine("Thumbnail store: optimizing " + file.string() + ": " + e.what());
     return !e.Damaged();
   }
 }

@@ -19,7 +19,7 @@ std::string TTypeNameCache::TypeText(const std::string& name, bool isDirectory) 
   if (ext.empty()) return "Unknown Type";
   if (auto it = names_.find(ext); it != names_.end()) return it->second;
   std::string text = ShellTypeName(name);
-  if (text.empty()) text = asciiUpper(ext.substr(1)) + " File";
+  if (text.empty()) text = AsciiUpper(ext.substr(1)) + " File";
   names_.emplace(ext, text);
   return text;
 }
@@ -64,7 +64,7 @@ std::string LocaleThousandSeparator() {
 }
 
 std::string FormatNumber(double value, int decimals) {
-  return FormatNumber(value, decimals, localeDecimalSeparator(), LocaleThousandSeparator());
+  return FormatNumber(value, decimals, LocaleDecimalSeparator(), LocaleThousandSeparator());
 }
 
 std::string SizeText(uint64_t b, const std::string& dec, const std::string& thou) {
@@ -78,7 +78,7 @@ std::string SizeText(uint64_t b, const std::string& dec, const std::string& thou
 }
 
 std::string SizeText(uint64_t bytes) {
-  return SizeText(bytes, localeDecimalSeparator(), LocaleThousandSeparator());
+  return SizeText(bytes, LocaleDecimalSeparator(), LocaleThousandSeparator());
 }
 
 std::string DateText(std::time_t time) {

@@ -22,7 +22,7 @@ namespace pixolet {
 namespace {
 
 // The 9 x 9 sort arrows of the header, white transparent around a dark triangle.
-QPixmap arrowPixmap(bool up) {
+QPixmap ArrowPixmap(bool up) {
   QImage image(9, 9, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   for (int row = 0; row < 5; ++row) {
@@ -48,13 +48,13 @@ TThumbView::TThumbView(QWidget* parent) : TWindowControl(parent) {
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
 
-  arrows_[0] = arrowPixmap(true);
-  arrows_[1] = arrowPixmap(false);
+  arrows_[0] = ArrowPixmap(true);
+  arrows_[1] = ArrowPixmap(false);
   editor_ = new TInplaceEdit(viewport());
   editor_->OnDone = [this](TInplaceEdit*, const std::string& text) { DoneRename(text); };
   CreateHeader();
 
-  store_ = std::make_unique<TThumbDataClient>(paths::thumbStoreDir());
+  store_ = std::make_unique<TThumbDataClient>(paths::ThumbStoreDir());
   prefetcher_ = std::make_unique<TThumbPrefetcher>();
   QPointer<TThumbView> guard(this);
   TScanSteps steps;
@@ -288,7 +288,7 @@ void TThumbView::SelectByName(const std::string& path) {
   ClearSelection();
   const std::string name = std::filesystem::path(path).filename().string();
   for (int i = 0; i < ItemCount(); ++i) {
-    if (!equalsIgnoreCase(items_[i].Name, name)) continue;
+    if (!EqualsIgnoreCase(items_[i].Name, name)) continue;
     items_[i].Selected = true;
     selectedCount_ = 1;
     MoveFocus(i);

@@ -14,7 +14,7 @@ namespace pixolet {
 namespace {
 
 // A 1-pixel frame around (x1, y1) to (x2, y2), the right and bottom edges excluded.
-void frame1(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
+void Frame1(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
   const QRect r(QPoint(x1, y1), QPoint(x2 - 1, y2 - 1));
   p.fillRect(r.left(), r.top(), r.width(), 1, color);
   p.fillRect(r.left(), r.bottom(), r.width(), 1, color);
@@ -24,7 +24,7 @@ void frame1(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
 
 // A 2-pixel pen centred on the outline from (x1, y1) to (x2, y2): it covers one pixel outside
 // the top-left corner and reaches the excluded right and bottom edges from inside.
-void frame2(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
+void Frame2(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
   const QRect r(QPoint(x1 - 1, y1 - 1), QPoint(x2 - 1, y2 - 1));
   p.fillRect(r.left(), r.top(), r.width(), 2, color);
   p.fillRect(r.left(), r.bottom() - 1, r.width(), 2, color);
@@ -33,7 +33,7 @@ void frame2(QPainter& p, int x1, int y1, int x2, int y2, const QColor& color) {
 }
 
 // Text with its top at y, drawn transparently.
-void textAt(QPainter& p, int x, int y, const QString& text) {
+void TextAt(QPainter& p, int x, int y, const QString& text) {
   p.drawText(x, y + p.fontMetrics().ascent(), text);
 }
 
@@ -176,9 +176,9 @@ void TThumbView::DrawPictureBox(QPainter& p, const TThumbItem& item, int boxW, i
     p.drawImage(0, 0, invalidMark_);
   }
   if (focused)
-    frame2(p, 1, 1, boxW, boxH, HighlightColor);
+    Frame2(p, 1, 1, boxW, boxH, HighlightColor);
   else
-    frame1(p, 0, 0, boxW, boxH, FrameColor);
+    Frame1(p, 0, 0, boxW, boxH, FrameColor);
 }
 
 void TThumbView::ComposeThumbnail(QPainter& p, const TThumbItem& item, bool focused) {
@@ -187,7 +187,7 @@ void TThumbView::ComposeThumbnail(QPainter& p, const TThumbItem& item, bool focu
   const QString text =
       ShortenKeepingExtension(QString::fromStdString(item.Name), p.fontMetrics(), tw);
   p.setPen(item.Selected ? SelectTextColor : TextColot);
-  textAt(p, (tw - p.fontMetrics().horizontalAdvance(text)) / 2, th + 2, text);
+  TextAt(p, (tw - p.fontMetrics().horizontalAdvance(text)) / 2, th + 2, text);
   DrawPictureBox(p, item, tw, th, focused);
 }
 
@@ -205,10 +205,10 @@ void TThumbView::ComposeTile(QPainter& p, const TThumbItem& item, bool focused) 
   p.save();
   p.setClipRect(textRect);
   p.setPen(item.Selected ? SelectTextColor : TextColot);
-  textAt(p, 55, 2, name);
+  TextAt(p, 55, 2, name);
   p.setPen(item.Selected ? SelectTextColor : FrameColor);
-  textAt(p, 55, textHeight_, type);
-  textAt(p, 55, 2 * textHeight_ - 4, size);
+  TextAt(p, 55, textHeight_, type);
+  TextAt(p, 55, 2 * textHeight_ - 4, size);
   p.restore();
   DrawPictureBox(p, item, 48, 48, focused);
 }
@@ -222,8 +222,8 @@ void TThumbView::ComposeIcon(QPainter& p, const TThumbItem& item, bool focused) 
   const int x = (70 - width) / 2;
   if (item.Selected) p.fillRect(x - 2, 50, width + 4, textHeight_, SelectColor);
   p.setPen(item.Selected ? SelectTextColor : TextColot);
-  textAt(p, x, 52, text);
-  if (focused) frame2(p, 12, 2, 58, 48, HighlightColor);
+  TextAt(p, x, 52, text);
+  if (focused) Frame2(p, 12, 2, 58, 48, HighlightColor);
 }
 
 void TThumbView::ComposeListName(QPainter& p, const TThumbItem& item, int maxWidth) {
@@ -234,12 +234,12 @@ void TThumbView::ComposeListName(QPainter& p, const TThumbItem& item, int maxWid
   const int width = p.fontMetrics().horizontalAdvance(text);
   if (item.Selected) p.fillRect(icon + 4, 0, width + 4, itemHeight_, SelectColor);
   p.setPen(item.Selected ? SelectTextColor : TextColot);
-  textAt(p, icon + 6, 2, text);
+  TextAt(p, icon + 6, 2, text);
 }
 
 void TThumbView::ComposeList(QPainter& p, const TThumbItem& item, bool focused) {
   ComposeListName(p, item, 130 - kSmallIconSize);
-  if (focused) frame1(p, 0, 0, itemWidth_, itemHeight_, HighlightColor);
+  if (focused) Frame1(p, 0, 0, itemWidth_, itemHeight_, HighlightColor);
 }
 
 void TThumbView::ComposeDetails(QPainter& p, const TThumbItem& item, bool focused) {
@@ -251,13 +251,13 @@ void TThumbView::ComposeDetails(QPainter& p, const TThumbItem& item, bool focuse
     p.save();
     p.setClipRect(left, 0, width - inset, itemHeight_);
     const int x = rightAligned ? left + width - 8 - fm.horizontalAdvance(text) : left + 6;
-    textAt(p, x, 2, text);
+    TextAt(p, x, 2, text);
     p.restore();
   };
   column(1, 8, QString::fromStdString(item.SizeText), true);
   column(2, 2, QString::fromStdString(item.TypeText), false);
   column(3, 2, QString::fromStdString(item.DateText), false);
-  if (focused) frame1(p, 0, 0, itemWidth_, itemHeight_, HighlightColor);
+  if (focused) Frame1(p, 0, 0, itemWidth_, itemHeight_, HighlightColor);
 }
 
 }  // namespace pixolet

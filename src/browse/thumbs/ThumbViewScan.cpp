@@ -21,12 +21,12 @@ namespace pixolet {
 
 namespace {
 
-bool wantsThumbnail(const std::string& name) {
+bool WantsThumbnail(const std::string& name) {
   return IsImageFile(name) || IsIconContainerFile(name);
 }
 
 // A copy reduced to fit the 48 x 48 tile box by plain stretching.
-std::unique_ptr<TBitmap> fitTile(const TBitmap& source) {
+std::unique_ptr<TBitmap> FitTile(const TBitmap& source) {
   const TFittedSize fitted = FitSize(source.Width(), source.Height(), 48, 48);
   const int w = fitted.Width, h = fitted.Height;
   auto small = std::make_unique<TBitmap>();
@@ -75,7 +75,7 @@ void TThumbView::RequestPrefetch(const std::vector<TScanEntry>& entries) {
     const std::unordered_set<std::string> stored = store_->StoredNames();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const TScanEntry& e = entries[i];
-      if (e.isDirectory || !wantsThumbnail(e.name) || stored.contains(FoldName(e.name))) continue;
+      if (e.isDirectory || !WantsThumbnail(e.name) || stored.contains(FoldName(e.name))) continue;
       byIndex[i] = EntryPath(folderPath_, e.name);
       misses.push_back(byIndex[i]);
     }
@@ -165,7 +165,7 @@ void TThumbView::MakeTexts(TThumbItem& item, const std::string& path) {
 bool TThumbView::MakePicture(const TThumbItem& item, const std::string& path, TPicture& picture) {
   const bool pictures =
       viewStyle_ == TThumbViewStyle::vsThumbnails || viewStyle_ == TThumbViewStyle::vsTiles;
-  if (!item.IsDirectory && pictures && wantsThumbnail(item.Name))
+  if (!item.IsDirectory && pictures && WantsThumbnail(item.Name))
     return MakeThumbPicture(item, path, picture);
   picture.iconIndex = ShellIconIndexOfPath(path, false);
   return true;
@@ -181,7 +181,7 @@ bool TThumbView::MakeThumbPicture(const TThumbItem& item, const std::string& pat
   auto bitmap = std::make_unique<TBitmap>();
   if (store_->FindThumb(item.Name, age)) {
     store_->LoadThumb(*bitmap);
-    if (tiles && (bitmap->Width() > 47 || bitmap->Height() > 47)) bitmap = fitTile(*bitmap);
+    if (tiles && (bitmap->Width() > 47 || bitmap->Height() > 47)) bitmap = FitTile(*bitmap);
     picture.hasImage = !bitmap->Empty();
     picture.thumbnail = std::move(bitmap);
     return true;
@@ -212,7 +212,7 @@ bool TThumbView::MakeThumbPicture(const TThumbItem& item, const std::string& pat
   }
   if (bitmap->Empty()) return true;
   store_->AddThumb(item.Name, *bitmap, age);
-  if (tiles && (bitmap->Width() >= 48 || bitmap->Height() >= 48)) bitmap = fitTile(*bitmap);
+  if (tiles && (bitmap->Width() >= 48 || bitmap->Height() >= 48)) bitmap = FitTile(*bitmap);
   picture.hasImage = true;
   picture.thumbnail = std::move(bitmap);
   return true;

@@ -24,7 +24,7 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event) {
   if (dropTarget_) InvalidateNode(dropTarget_);
   dropTarget_ = nullptr;
   if (verb.empty()) return;
-  if (equalsIgnoreCase(verb, "rename") && canRename) {
+  if (EqualsIgnoreCase(verb, "rename") && canRename) {
     EditSelected();
     return;
   }
@@ -34,7 +34,7 @@ void TShellTreeView::contextMenuEvent(QContextMenuEvent* event) {
   try {
     InvokeCommand(node, verb);
   } catch (const EShellError& e) {
-    logLine(std::string("Context command: ") + e.what());
+    LogLine(std::string("Context command: ") + e.what());
     ShowError(QString::fromStdString(e.what()));
   }
   if (OnContextCommand) OnContextCommand(this, verb, TShellCommandStatus::csAfter, execute);

@@ -9,7 +9,7 @@ namespace pixolet {
 
 namespace {
 
-QPixmap withOverlay(const QIcon& icon, int overlay) {
+QPixmap WithOverlay(const QIcon& icon, int overlay) {
   QPixmap pixmap = icon.pixmap(kSmallIconSize, kSmallIconSize);
   if (overlay < 0 || pixmap.isNull()) return pixmap;
   QPainter p(&pixmap);
@@ -55,8 +55,8 @@ void TShellTreeNode::FetchIcons() const {
   }
   const TSystemImageList& list = TSystemImageList::Shared();
   icon_ = QIcon();
-  icon_.addPixmap(withOverlay(list.Icon(ImageIndex), OverlayIndex), QIcon::Normal);
-  icon_.addPixmap(withOverlay(list.Icon(SelectedIndex), OverlayIndex), QIcon::Selected);
+  icon_.addPixmap(WithOverlay(list.Icon(ImageIndex), OverlayIndex), QIcon::Normal);
+  icon_.addPixmap(WithOverlay(list.Icon(SelectedIndex), OverlayIndex), QIcon::Selected);
 }
 
 QVariant TShellTreeNode::data(int column, int role) const {

@@ -77,7 +77,7 @@ TShellTreeView::TShellTreeView(QWidget* parent) : QTreeWidget(parent) {
     try {
       ShellChange(events, pidls);
     } catch (const std::exception& e) {
-      logLine(std::string("Folder tree: ") + e.what());
+      LogLine(std::string("Folder tree: ") + e.what());
     }
   };
   connect(this, &QTreeWidget::itemExpanded, this, &TShellTreeView::Expanded);
@@ -179,7 +179,7 @@ void TShellTreeView::PopulateNode(TShellTreeNode* node) {
   try {
     items = Enumerate(node, folder);
   } catch (const EShellError& e) {
-    logLine(std::string("Folder tree: ") + e.what());
+    LogLine(std::string("Folder tree: ") + e.what());
     return;
   }
   WaitCursor wait;
@@ -211,7 +211,7 @@ void TShellTreeView::RefreshNode(TShellTreeNode* node) {
   try {
     items = Enumerate(node, folder);
   } catch (const EShellError& e) {
-    logLine(std::string("Folder tree: ") + e.what());
+    LogLine(std::string("Folder tree: ") + e.what());
     return;
   }
   WaitCursor wait;
@@ -380,7 +380,7 @@ void TShellTreeView::Expanded(QTreeWidgetItem* item) {
       else
         PopulateNode(node);
     } catch (const EShellError& e) {
-      logLine(std::string("Folder tree: ") + e.what());
+      LogLine(std::string("Folder tree: ") + e.what());
       allowed = false;
     }
   }
@@ -459,7 +459,7 @@ bool TShellTreeView::EndLabelEdit(TShellTreeNode* node, const QString& text) {
     try {
       renamed = node->ParentFolder->SetNameOf(node->RelativePidl.get(), text.toStdString(), 0x20);
     } catch (const EShellError& e) {
-      logLine(std::string("Rename failed: ") + e.what());
+      LogLine(std::string("Rename failed: ") + e.what());
       ShowError(QString::fromStdString(e.what()));
       return false;
     }

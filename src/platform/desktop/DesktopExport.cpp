@@ -84,35 +84,35 @@ constexpr MimeRow kMimeTable[] = {
     {".rtf", "application/rtf"},
 };
 
-fs::path applicationsDir() {
-  return paths::xdgDataHome() / "applications";
+fs::path ApplicationsDir() {
+  return paths::XdgDataHome() / "applications";
 }
-fs::path mimeAppsFile() {
-  return paths::xdgConfigHome() / "mimeapps.list";
+fs::path MimeAppsFile() {
+  return paths::XdgConfigHome() / "mimeapps.list";
 }
 
-std::optional<std::string> readIfExists(const fs::path& file) {
+std::optional<std::string> ReadIfExists(const fs::path& file) {
   std::error_code ec;
   if (!fs::exists(file, ec)) return std::nullopt;
-  return readWholeFile(file);
+  return ReadWholeFile(file);
 }
 
 // Writes only when the content or mode differs; true when the file changed.
-bool writeFile(const fs::path& file, const std::string& content, fs::perms mode) {
+bool WriteFile(const fs::path& file, const std::string& content, fs::perms mode) {
   std::error_code ec;
-  const auto old = readIfExists(file);
+  const auto old = ReadIfExists(file);
   const bool sameMode =
       fs::exists(file, ec) && (fs::status(file, ec).permissions() & fs::perms::mask) == mode;
   if (old && *old == content && sameMode) return false;
-  if (!paths::ensureDir(file.parent_path()))
+  if (!paths::EnsureDir(file.parent_path()))
     throw std::system_error(std::make_error_code(std::errc::io_error),
                             "cannot create " + file.parent_path().string());
-  writeFileAtomically(file, content);
+  WriteFileAtomically(file, content);
   fs::permissions(file, mode);
   return true;
 }
 
-bool removeFile(const fs::path& file) {
+bool RemoveFile(const fs::path& file) {
   std::error_code ec;
   const bool removed = fs::remove(file, ec);
   if (ec) throw std::system_error(ec, "cannot remove " + file.string());
@@ -121,17 +121,17 @@ bool removeFile(const fs::path& file) {
 
 // Runs one step; a failure is logged and the next step still runs.
 template <typename Step>
-bool guarded(std::string_view what, Step step) {
+bool Guarded(std::string_view what, Step step) {
   try {
     return step();
   } catch (const std::exception& e) {
-    logLine(std::string("desktop integration: ") + std::string(what) + ": " + e.what());
+    LogLine(std::string("desktop integration: ") + std::string(what) + ": " + e.what());
     return false;
   }
 }
 
 // Escapes of a desktop-entry string value.
-std::string escapeStringValue(std::string_view s) {
+std::string EscapeStringValue(std::string_view s) {
   std::string out;
   for (char c : s) {
     switch (c) {
@@ -154,16 +154,16 @@ std::string escapeStringValue(std::string_view s) {
   return out;
 }
 
-std::string joinList(const std::vector<std::string>& items) {
+std::string JoinList(const std::vector<std::string>& items) {
   std::string out;
   for (const auto& i : items) out.append(i).append(";");
   return out;
 }
 
-std::string applicationEntry(const TDesktopAssociations& state) {
+std::string ApplicationEntry(const TDesktopAssociations& state) {
   std::vector<std::string> mimes;
   for (const auto& ext : state.openableExtensions)
-    for (std::string_view m : mimeTypesOf(ext))
+    for (std::string_view m : MimeTypesOf(ext))
       if (std::find(mimes.begin(), mimes.end(), m) == mimes.end()) mimes.emplace_back(m);
   return "[Desktop Entry]\n"
          "Type=Application\n"
@@ -171,22 +171,22 @@ std::string applicationEntry(const TDesktopAssociations& state) {
          "Name=Pixolet\n"
          "Comment=Browse, view and convert pictures, sounds and movies\n"
          "Exec=" +
-         desktopExecArg(state.executable.string()) +
+         DesktopExecArg(state.executable.string()) +
          " %f\n"
          "Icon=pixolet\n"
          "Terminal=false\n"
          "Categories=Graphics;Viewer;AudioVideo;\n"
          "MimeType=" +
-         joinList(mimes) + "\n";
+         JoinList(mimes) + "\n";
 }
 
-std::string browseEntry(const fs::path& exe) {
+std::string BrowseEntry(const fs::path& exe) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
          "Name=Browse with Pixolet\n"
          "Exec=" +
-         desktopExecArg(exe.string()) +
+         DesktopExecArg(exe.string()) +
          " %f\n"
          "Icon=pixolet\n"
          "Terminal=false\n"
@@ -198,13 +198,13 @@ std::string browseEntry(const fs::path& exe) {
 
 constexpr std::string_view kDefaultGroup = "[Default Applications]";
 
-std::string_view stripCr(std::string_view line) {
+std::string_view StripCr(std::string_view line) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   return line;
 }
 
-bool isGroupHeader(std::string_view line) {
-  line = trim(line);
+bool IsGroupHeader(std::string_view line) {
+  line = Trim(line);
   return !line.empty() && line.front() == '[';
 }
 
@@ -213,18 +213,18 @@ struct Entry {
   std::string_view value;  // trimmed, without a trailing CR
 };
 
-std::optional<Entry> parseEntry(std::string_view line) {
-  std::string_view t = trim(line);
+std::optional<Entry> ParseEntry(std::string_view line) {
+  std::string_view t = Trim(line);
   if (t.empty() || t.front() == '#' || t.front() == '[') return std::nullopt;
   const size_t eq = t.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return Entry{trim(t.substr(0, eq)), trim(t.substr(eq + 1))};
+  return Entry{Trim(t.substr(0, eq)), Trim(t.substr(eq + 1))};
 }
 
-std::string_view firstApp(std::string_view value) {
+std::string_view FirstApp(std::string_view value) {
   while (!value.empty()) {
     const size_t semi = value.find(';');
-    std::string_view item = trim(value.substr(0, semi));
+    std::string_view item = Trim(value.substr(0, semi));
     if (!item.empty()) return item;
     if (semi == std::string_view::npos) break;
     value.remove_prefix(semi + 1);
@@ -234,7 +234,7 @@ std::string_view firstApp(std::string_view value) {
 
 // Replaces the value of an entry line, keeping the key and spacing as written and the line
 // ending.
-std::string withValue(std::string_view line, std::string_view value) {
+std::string WithValue(std::string_view line, std::string_view value) {
   size_t start = line.find('=') + 1;
   while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
   std::string out(line.substr(0, start));
@@ -243,9 +243,9 @@ std::string withValue(std::string_view line, std::string_view value) {
   return out;
 }
 
-bool containsMime(const std::set<std::string>& mimes, std::string_view m) {
+bool ContainsMime(const std::set<std::string>& mimes, std::string_view m) {
   return std::any_of(mimes.begin(), mimes.end(),
-                     [&](const std::string& x) { return equalsIgnoreCase(x, m); });
+                     [&](const std::string& x) { return EqualsIgnoreCase(x, m); });
 }
 
 struct MimeAppsResult {
@@ -253,7 +253,7 @@ struct MimeAppsResult {
   std::vector<std::string> restored;
 };
 
-MimeAppsResult updateMimeAppsText(std::string_view text, const std::set<std::string>& ownMimes,
+MimeAppsResult UpdateMimeAppsText(std::string_view text, const std::set<std::string>& ownMimes,
                                   const TRememberedDefaults& remembered) {
   std::vector<std::string> lines;
   bool finalNewline = false;
@@ -271,9 +271,9 @@ MimeAppsResult updateMimeAppsText(std::string_view text, const std::set<std::str
 
   auto groupBounds = [&]() -> std::pair<size_t, size_t> {  // header index, end (exclusive)
     for (size_t i = 0; i < lines.size(); ++i) {
-      if (trim(stripCr(lines[i])) != kDefaultGroup) continue;
+      if (Trim(StripCr(lines[i])) != kDefaultGroup) continue;
       size_t end = i + 1;
-      while (end < lines.size() && !isGroupHeader(lines[end])) ++end;
+      while (end < lines.size() && !IsGroupHeader(lines[end])) ++end;
       return {i, end};
     }
     return {lines.size(), lines.size()};
@@ -281,30 +281,30 @@ MimeAppsResult updateMimeAppsText(std::string_view text, const std::set<std::str
   auto findEntry = [&](std::string_view mime) -> std::optional<size_t> {
     auto [head, end] = groupBounds();
     for (size_t i = head + 1; i < end; ++i)
-      if (auto e = parseEntry(stripCr(lines[i])); e && equalsIgnoreCase(e->key, mime)) return i;
+      if (auto e = ParseEntry(StripCr(lines[i])); e && EqualsIgnoreCase(e->key, mime)) return i;
     return std::nullopt;
   };
 
   for (const std::string& mime : ownMimes) {
     const std::string ours = std::string(kDesktopId) + ";";
     if (auto at = findEntry(mime)) {
-      const auto e = parseEntry(stripCr(lines[*at]));
-      if (firstApp(e->value) == kDesktopId) continue;
+      const auto e = ParseEntry(StripCr(lines[*at]));
+      if (FirstApp(e->value) == kDesktopId) continue;
       remembered.remember(mime, std::string(e->value));
-      lines[*at] = withValue(lines[*at], ours);
+      lines[*at] = WithValue(lines[*at], ours);
       continue;
     }
     remembered.remember(mime, "");
     auto [head, end] = groupBounds();
     if (head == lines.size()) {
-      if (!lines.empty() && !trim(lines.back()).empty()) lines.emplace_back();
+      if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
       lines.emplace_back(kDefaultGroup);
       head = lines.size() - 1;
       end = lines.size();
     }
     // After the group's last non-blank line, so a blank line before the next group stays.
     size_t insertAt = end;
-    while (insertAt > head + 1 && trim(lines[insertAt - 1]).empty()) --insertAt;
+    while (insertAt > head + 1 && Trim(lines[insertAt - 1]).empty()) --insertAt;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), mime + "=" + ours);
   }
 
@@ -313,15 +313,15 @@ MimeAppsResult updateMimeAppsText(std::string_view text, const std::set<std::str
     auto [head, end] = groupBounds();
     bool removedAny = false;
     for (size_t i = end; i-- > head + 1;) {
-      const auto e = parseEntry(stripCr(lines[i]));
-      if (!e || firstApp(e->value) != kDesktopId || containsMime(ownMimes, e->key)) continue;
+      const auto e = ParseEntry(StripCr(lines[i]));
+      if (!e || FirstApp(e->value) != kDesktopId || ContainsMime(ownMimes, e->key)) continue;
       const std::string mime(e->key);
       const std::string previous = remembered.recall(mime);
       if (previous.empty()) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         removedAny = true;
       } else {
-        lines[i] = withValue(lines[i], previous);
+        lines[i] = WithValue(lines[i], previous);
       }
       result.restored.push_back(mime);
     }
@@ -330,10 +330,10 @@ MimeAppsResult updateMimeAppsText(std::string_view text, const std::set<std::str
     if (removedAny) {
       std::tie(head, end) = groupBounds();
       bool empty = true;
-      for (size_t i = head + 1; i < end; ++i) empty = empty && trim(lines[i]).empty();
+      for (size_t i = head + 1; i < end; ++i) empty = empty && Trim(lines[i]).empty();
       if (head < lines.size() && empty && end == lines.size()) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(head), lines.end());
-        if (head > 0 && trim(lines[head - 1]).empty()) lines.pop_back();
+        if (head > 0 && Trim(lines[head - 1]).empty()) lines.pop_back();
       }
     }
   }
@@ -351,22 +351,22 @@ MimeAppsResult updateMimeAppsText(std::string_view text, const std::set<std::str
   return result;
 }
 
-void updateMimeAppsFile(const std::set<std::string>& ownMimes,
+void UpdateMimeAppsFile(const std::set<std::string>& ownMimes,
                         const TRememberedDefaults& remembered) {
-  fs::path file = mimeAppsFile();
+  fs::path file = MimeAppsFile();
   std::error_code ec;
   // Dotfile managers link the file; replace the file the link points to, not the link.
   if (fs::is_symlink(file, ec)) file = fs::canonical(file);
-  const std::string text = readIfExists(file).value_or(std::string());
-  const MimeAppsResult r = updateMimeAppsText(text, ownMimes, remembered);
+  const std::string text = ReadIfExists(file).value_or(std::string());
+  const MimeAppsResult r = UpdateMimeAppsText(text, ownMimes, remembered);
   if (r.text != text) {
     if (r.text.empty()) {
-      removeFile(file);
+      RemoveFile(file);
     } else {
-      if (!paths::ensureDir(file.parent_path()))
+      if (!paths::EnsureDir(file.parent_path()))
         throw std::system_error(std::make_error_code(std::errc::io_error),
                                 "cannot create " + file.parent_path().string());
-      writeFileAtomically(file, r.text);
+      WriteFileAtomically(file, r.text);
     }
   }
   // Only once the file no longer needs it.
@@ -377,10 +377,10 @@ void updateMimeAppsFile(const std::set<std::string>& ownMimes,
 
 namespace {
 
-const MimeRow* mimeRowOf(std::string_view ext) {
-  const std::string e = asciiLower(ext);
+const MimeRow* MimeRowOf(std::string_view ext) {
+  const std::string e = AsciiLower(ext);
   for (const MimeRow& row : kMimeTable) {
-    const auto exts = splitNonEmpty(row.extensions, ' ');
+    const auto exts = SplitNonEmpty(row.extensions, ' ');
     if (std::find(exts.begin(), exts.end(), e) != exts.end()) return &row;
   }
   return nullptr;
@@ -388,18 +388,18 @@ const MimeRow* mimeRowOf(std::string_view ext) {
 
 }  // namespace
 
-std::vector<std::string_view> mimeTypesOf(std::string_view ext) {
-  const MimeRow* row = mimeRowOf(ext);
-  return row ? splitNonEmpty(row->mimes, ' ') : std::vector<std::string_view>{};
+std::vector<std::string_view> MimeTypesOf(std::string_view ext) {
+  const MimeRow* row = MimeRowOf(ext);
+  return row ? SplitNonEmpty(row->mimes, ' ') : std::vector<std::string_view>{};
 }
 
-std::vector<std::string_view> defaultMimeTypesOf(std::string_view ext) {
-  const MimeRow* row = mimeRowOf(ext);
-  return row && row->mayBeDefault ? splitNonEmpty(row->mimes, ' ')
+std::vector<std::string_view> DefaultMimeTypesOf(std::string_view ext) {
+  const MimeRow* row = MimeRowOf(ext);
+  return row && row->mayBeDefault ? SplitNonEmpty(row->mimes, ' ')
                                   : std::vector<std::string_view>{};
 }
 
-std::string desktopExecArg(std::string_view arg) {
+std::string DesktopExecArg(std::string_view arg) {
   constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string quoted;
   const bool quote = arg.empty() || arg.find_first_of(kReserved) != std::string_view::npos;
@@ -410,10 +410,10 @@ std::string desktopExecArg(std::string_view arg) {
     quoted += c;
   }
   if (quote) quoted += '"';
-  return escapeStringValue(quoted);
+  return EscapeStringValue(quoted);
 }
 
-std::string shellQuote(std::string_view word) {
+std::string ShellQuote(std::string_view word) {
   std::string out = "'";
   for (char c : word) {
     if (c == '\'')
@@ -424,69 +424,69 @@ std::string shellQuote(std::string_view word) {
   return out + "'";
 }
 
-std::string updateMimeApps(std::string_view text, const std::set<std::string>& ownMimes,
+std::string UpdateMimeApps(std::string_view text, const std::set<std::string>& ownMimes,
                            const TRememberedDefaults& remembered) {
-  return updateMimeAppsText(text, ownMimes, remembered).text;
+  return UpdateMimeAppsText(text, ownMimes, remembered).text;
 }
 
-void exportAssociations(const TDesktopAssociations& state, const TRememberedDefaults& remembered) {
-  const fs::path apps = applicationsDir();
+void ExportAssociations(const TDesktopAssociations& state, const TRememberedDefaults& remembered) {
+  const fs::path apps = ApplicationsDir();
   bool changed = false;
-  changed |= guarded("application entry", [&] {
+  changed |= Guarded("application entry", [&] {
     const fs::path file = apps / kDesktopId;
-    return state.registered ? writeFile(file, applicationEntry(state), fs::perms(0644))
-                            : removeFile(file);
+    return state.registered ? WriteFile(file, ApplicationEntry(state), fs::perms(0644))
+                            : RemoveFile(file);
   });
-  changed |= guarded("browse entry", [&] {
+  changed |= Guarded("browse entry", [&] {
     const fs::path file = apps / kBrowseDesktopId;
-    return state.browseWith ? writeFile(file, browseEntry(state.executable), fs::perms(0644))
-                            : removeFile(file);
+    return state.browseWith ? WriteFile(file, BrowseEntry(state.executable), fs::perms(0644))
+                            : RemoveFile(file);
   });
-  changed |= guarded("icons", [&] {
+  changed |= Guarded("icons", [&] {
     // The entry names its icon by theme name; the user's hicolor theme is where menus find it.
     bool iconsChanged = false;
     for (int size : {32, 64, 256}) {
       const std::string dims = std::to_string(size) + "x" + std::to_string(size);
       const fs::path target =
-          paths::xdgDataHome() / "icons" / "hicolor" / dims / "apps" / "pixolet.png";
-      const fs::path source = paths::resource("icons/pixolet-" + std::to_string(size) + ".png");
+          paths::XdgDataHome() / "icons" / "hicolor" / dims / "apps" / "pixolet.png";
+      const fs::path source = paths::Resource("icons/pixolet-" + std::to_string(size) + ".png");
       std::error_code ec;
       if (state.registered && fs::exists(source, ec))
-        iconsChanged |= writeFile(target, readWholeFile(source), fs::perms(0644));
+        iconsChanged |= WriteFile(target, ReadWholeFile(source), fs::perms(0644));
       else if (!state.registered)
-        iconsChanged |= removeFile(target);
+        iconsChanged |= RemoveFile(target);
     }
     return iconsChanged;
   });
-  guarded("mimeapps.list", [&] {
+  Guarded("mimeapps.list", [&] {
     std::set<std::string> own;
     for (const auto& ext : state.ownExtensions)
-      for (std::string_view m : defaultMimeTypesOf(ext)) own.emplace(m);
-    updateMimeAppsFile(own, remembered);
+      for (std::string_view m : DefaultMimeTypesOf(ext)) own.emplace(m);
+    UpdateMimeAppsFile(own, remembered);
     return true;
   });
   if (changed) {
     std::error_code ec;
-    if (fs::is_directory(apps, ec) && process::findProgram("update-desktop-database"))
-      process::startDetached("update-desktop-database", {apps.string()});
+    if (fs::is_directory(apps, ec) && process::FindProgram("update-desktop-database"))
+      process::StartDetached("update-desktop-database", {apps.string()});
   }
 }
 
-fs::path dolphinServiceMenuFile() {
-  return paths::xdgDataHome() / "kio" / "servicemenus" / "pixolet-open.desktop";
+fs::path DolphinServiceMenuFile() {
+  return paths::XdgDataHome() / "kio" / "servicemenus" / "pixolet-open.desktop";
 }
-fs::path nautilusScriptFile() {
-  return paths::xdgDataHome() / "nautilus" / "scripts" / "Open in Pixolet";
+fs::path NautilusScriptFile() {
+  return paths::XdgDataHome() / "nautilus" / "scripts" / "Open in Pixolet";
 }
-fs::path nemoActionFile() {
-  return paths::xdgDataHome() / "nemo" / "actions" / "pixolet-open.nemo_action";
+fs::path NemoActionFile() {
+  return paths::XdgDataHome() / "nemo" / "actions" / "pixolet-open.nemo_action";
 }
 
-void installFileManagerActions(const fs::path& executable) {
+void InstallFileManagerActions(const fs::path& executable) {
   const std::string exe = executable.string();
   // Plasma 6 runs service menus from the user's folder only when the file is executable.
-  guarded("Dolphin service menu", [&] {
-    return writeFile(dolphinServiceMenuFile(),
+  Guarded("Dolphin service menu", [&] {
+    return WriteFile(DolphinServiceMenuFile(),
                      "[Desktop Entry]\n"
                      "Type=Service\n"
                      "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
@@ -497,12 +497,12 @@ void installFileManagerActions(const fs::path& executable) {
                      "Name=Open in Pixolet\n"
                      "Icon=pixolet\n"
                      "Exec=" +
-                         desktopExecArg(exe) + " %f\n",
+                         DesktopExecArg(exe) + " %f\n",
                      fs::perms(0755));
   });
   // Nautilus passes the selected names as arguments and runs the script in the shown folder.
-  guarded("Nautilus script", [&] {
-    return writeFile(nautilusScriptFile(),
+  Guarded("Nautilus script", [&] {
+    return WriteFile(NautilusScriptFile(),
                      "#!/bin/sh\n"
                      "# Opens the first selected item (or the shown folder) in Pixolet.\n"
                      "if [ \"$#\" -gt 0 ]; then\n"
@@ -514,18 +514,18 @@ void installFileManagerActions(const fs::path& executable) {
                      "  item=$PWD\n"
                      "fi\n"
                      "exec " +
-                         shellQuote(exe) + " \"$item\"\n",
+                         ShellQuote(exe) + " \"$item\"\n",
                      fs::perms(0755));
   });
   // Nemo splits Exec like a shell command line; Quote=double protects the selected path.
-  guarded("Nemo action", [&] {
-    return writeFile(nemoActionFile(),
+  Guarded("Nemo action", [&] {
+    return WriteFile(NemoActionFile(),
                      "[Nemo Action]\n"
                      "Active=true\n"
                      "Name=Open in Pixolet\n"
                      "Comment=Open the selection in Pixolet\n"
                      "Exec=" +
-                         escapeStringValue(shellQuote(exe)) +
+                         EscapeStringValue(ShellQuote(exe)) +
                          " %F\n"
                          "Icon-Name=pixolet\n"
                          "Selection=s\n"
@@ -535,9 +535,9 @@ void installFileManagerActions(const fs::path& executable) {
   });
 }
 
-void removeFileManagerActions() {
-  for (const fs::path& file : {dolphinServiceMenuFile(), nautilusScriptFile(), nemoActionFile()})
-    guarded("file-manager action", [&] { return removeFile(file); });
+void RemoveFileManagerActions() {
+  for (const fs::path& file : {DolphinServiceMenuFile(), NautilusScriptFile(), NemoActionFile()})
+    Guarded("file-manager action", [&] { return RemoveFile(file); });
 }
 
 }  // namespace pixolet::desktop

@@ -28,10 +28,10 @@ inline constexpr std::string_view kBrowseDesktopId = "pixolet-browse.desktop";
 
 // The shared-mime-info names for a file extension (".jpg", any case): the type its glob gives,
 // or the one content detection gives a file of that format. Empty when the database knows none.
-std::vector<std::string_view> mimeTypesOf(std::string_view ext);
+std::vector<std::string_view> MimeTypesOf(std::string_view ext);
 // The types an own association of the extension makes Pixolet the default for: those of
-// mimeTypesOf, except for formats that share a type with unrelated files.
-std::vector<std::string_view> defaultMimeTypesOf(std::string_view ext);
+// MimeTypesOf, except for formats that share a type with unrelated files.
+std::vector<std::string_view> DefaultMimeTypesOf(std::string_view ext);
 
 // Storage of the defaults we replaced, by MIME type. remember may throw; then mimeapps.list
 // stays as it was.
@@ -51,25 +51,25 @@ struct TDesktopAssociations {
 
 // Writes or removes the two desktop entries and updates mimeapps.list, then asks the desktop
 // to refresh its cache of desktop entries (update-desktop-database, not waited for).
-void exportAssociations(const TDesktopAssociations& state, const TRememberedDefaults& remembered);
+void ExportAssociations(const TDesktopAssociations& state, const TRememberedDefaults& remembered);
 
 // The "Open in Pixolet" file-manager actions. Failures are logged.
-void installFileManagerActions(const std::filesystem::path& executable);
-void removeFileManagerActions();
+void InstallFileManagerActions(const std::filesystem::path& executable);
+void RemoveFileManagerActions();
 
 // The file names of those actions, for callers that show or test them.
-std::filesystem::path dolphinServiceMenuFile();
-std::filesystem::path nautilusScriptFile();
-std::filesystem::path nemoActionFile();
+std::filesystem::path DolphinServiceMenuFile();
+std::filesystem::path NautilusScriptFile();
+std::filesystem::path NemoActionFile();
 
 // Building blocks, public for tests.
 // One argument of a desktop entry's Exec key, quoted and escaped as a string value.
-std::string desktopExecArg(std::string_view arg);
+std::string DesktopExecArg(std::string_view arg);
 // One word quoted for the POSIX shell.
-std::string shellQuote(std::string_view word);
+std::string ShellQuote(std::string_view word);
 // [Default Applications] of a mimeapps.list text: the MIME types in ownMimes default to
 // pixolet.desktop, any other that does is given back. Returns the new text.
-std::string updateMimeApps(std::string_view text, const std::set<std::string>& ownMimes,
+std::string UpdateMimeApps(std::string_view text, const std::set<std::string>& ownMimes,
                            const TRememberedDefaults& remembered);
 
 }  // namespace pixolet::desktop

@@ -16,7 +16,7 @@ namespace pixolet::process {
 
 namespace {
 
-bool isExecutableFile(const std::filesystem::path& p) {
+bool IsExecutableFile(const std::filesystem::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
 }
@@ -34,7 +34,7 @@ struct ArgVector {
   }
 };
 
-bool writeAllFd(int fd, const void* data, size_t size) {
+bool WriteAllFd(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
     ssize_t n = ::write(fd, p, size);
@@ -48,11 +48,11 @@ bool writeAllFd(int fd, const void* data, size_t size) {
 
 }  // namespace
 
-std::optional<std::filesystem::path> findProgram(std::string_view name) {
+std::optional<std::filesystem::path> FindProgram(std::string_view name) {
   if (name.empty()) return std::nullopt;
   if (name.find('/') != std::string_view::npos) {
     std::filesystem::path p(name);
-    return isExecutableFile(p) ? std::optional(p) : std::nullopt;
+    return IsExecutableFile(p) ? std::optional(p) : std::nullopt;
   }
   const char* env = std::getenv("PATH");
   std::string_view path = env ? env : "/usr/local/bin:/usr/bin:/bin";
@@ -62,7 +62,7 @@ std::optional<std::filesystem::path> findProgram(std::string_view name) {
     // An empty entry means the current folder, which we deliberately do not search.
     if (!dir.empty()) {
       std::filesystem::path candidate = std::filesystem::path(dir) / name;
-      if (isExecutableFile(candidate)) return candidate;
+      if (IsExecutableFile(candidate)) return candidate;
     }
     if (colon == std::string_view::npos) break;
     path.remove_prefix(colon + 1);
@@ -70,8 +70,8 @@ std::optional<std::filesystem::path> findProgram(std::string_view name) {
   return std::nullopt;
 }
 
-bool startDetached(std::string_view program, const std::vector<std::string>& args) {
-  const auto exe = findProgram(program);
+bool StartDetached(std::string_view program, const std::vector<std::string>& args) {
+  const auto exe = FindProgram(program);
   if (!exe) return false;
   ArgVector av(*exe, args);
   const std::string exePath = exe->string();
@@ -101,12 +101,12 @@ bool startDetached(std::string_view program, const std::vector<std::string>& arg
       }
       ::execve(exePath.c_str(), av.argv.data(), environ);
       const int err = errno;
-      writeAllFd(report[1], &err, sizeof err);
+      WriteAllFd(report[1], &err, sizeof err);
       ::_exit(127);
     }
     if (grandchild < 0) {
       const int err = errno;
-      writeAllFd(report[1], &err, sizeof err);
+      WriteAllFd(report[1], &err, sizeof err);
     }
     ::_exit(0);
   }
@@ -124,8 +124,8 @@ bool startDetached(std::string_view program, const std::vector<std::string>& arg
   return got == 0;
 }
 
-std::optional<int> runAndWait(std::string_view program, const std::vector<std::string>& args) {
-  const auto exe = findProgram(program);
+std::optional<int> RunAndWait(std::string_view program, const std::vector<std::string>& args) {
+  const auto exe = FindProgram(program);
   if (!exe) return std::nullopt;
   ArgVector av(*exe, args);
   pid_t pid = 0;

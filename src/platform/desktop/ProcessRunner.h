@@ -16,14 +16,14 @@ namespace pixolet::process {
 
 // The full path of an executable program, looked up in PATH when the name has no "/";
 // nullopt when there is none.
-std::optional<std::filesystem::path> findProgram(std::string_view name);
+std::optional<std::filesystem::path> FindProgram(std::string_view name);
 
 // Starts the program with the arguments (not counting argv[0], which is the program's name).
 // False when it could not be started (not found, not executable, no resources).
-bool startDetached(std::string_view program, const std::vector<std::string>& args);
+bool StartDetached(std::string_view program, const std::vector<std::string>& args);
 
 // Runs the program and waits for it; its exit status, or nullopt when it could not be started
 // or did not exit normally.
-std::optional<int> runAndWait(std::string_view program, const std::vector<std::string>& args);
+std::optional<int> RunAndWait(std::string_view program, const std::vector<std::string>& args);
 
 }  // namespace pixolet::process

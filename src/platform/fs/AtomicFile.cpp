@@ -12,22 +12,22 @@ namespace pixolet {
 
 namespace {
 
-[[noreturn]] void throwErrno(const std::string& what, const std::filesystem::path& p) {
+[[noreturn]] void ThrowErrno(const std::string& what, const std::filesystem::path& p) {
   throw std::system_error(errno, std::generic_category(), what + " " + p.string());
 }
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& p) {
+void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& p) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throwErrno("cannot write", p);
+      ThrowErrno("cannot write", p);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
 
-void syncFolder(const std::filesystem::path& dir) {
+void SyncFolder(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
   ::fsync(fd);
@@ -36,31 +36,31 @@ void syncFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) throwErrno("cannot create a temporary file for", target);
+  if (fd < 0) ThrowErrno("cannot create a temporary file for", target);
   const std::filesystem::path tmp = tmpl;
   try {
     // Keep the permissions of the file we replace (a fresh one stays 0600 from mkstemp).
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    writeAll(fd, bytes, tmp);
-    if (::fsync(fd) != 0) throwErrno("cannot flush", tmp);
+    WriteAll(fd, bytes, tmp);
+    if (::fsync(fd) != 0) ThrowErrno("cannot flush", tmp);
     if (::close(fd) != 0) {
       fd = -1;
-      throwErrno("cannot close", tmp);
+      ThrowErrno("cannot close", tmp);
     }
     fd = -1;
-    if (::rename(tmp.c_str(), target.c_str()) != 0) throwErrno("cannot replace", target);
+    if (::rename(tmp.c_str(), target.c_str()) != 0) ThrowErrno("cannot replace", target);
   } catch (...) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
     throw;
   }
-  syncFolder(dir);
+  SyncFolder(dir);
 }
 
 namespace {
@@ -68,9 +68,9 @@ namespace {
 // Reads straight into the container, sized from the file's length (a file that grows while it
 // is read is still read to its end).
 template <typename Container>
-void readInto(const std::filesystem::path& file, Container& data) {
+void ReadInto(const std::filesystem::path& file, Container& data) {
   int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throwErrno("cannot open", file);
+  if (fd < 0) ThrowErrno("cannot open", file);
   struct stat st {};
   size_t size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
   data.resize(size + 1);
@@ -83,7 +83,7 @@ void readInto(const std::filesystem::path& file, Container& data) {
       int e = errno;
       ::close(fd);
       errno = e;
-      throwErrno("cannot read", file);
+      ThrowErrno("cannot read", file);
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
@@ -94,14 +94,14 @@ void readInto(const std::filesystem::path& file, Container& data) {
 
 }  // namespace
 
-std::string readWholeFile(const std::filesystem::path& file) {
+std::string ReadWholeFile(const std::filesystem::path& file) {
   std::string data;
-  readInto(file, data);
+  ReadInto(file, data);
   return data;
 }
 
-void readWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& data) {
-  readInto(file, data);
+void ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& data) {
+  ReadInto(file, data);
 }
 
 }  // namespace pixolet

@@ -1,7 +1,7 @@
 #pragma once
 // Crash-safe replacement of a whole file.
 //
-// writeFileAtomically writes the bytes to a temporary file in the same folder, flushes it to
+// WriteFileAtomically writes the bytes to a temporary file in the same folder, flushes it to
 // disk, renames it over the target and flushes the folder, so that at any moment the target
 // holds either the old or the new content, never a mix or nothing. Throws std::system_error
 // when any step fails; the target is then left untouched.
@@ -14,10 +14,10 @@
 
 namespace pixolet {
 
-void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
 // Reads a whole file; throws std::system_error when it cannot be opened or read.
-std::string readWholeFile(const std::filesystem::path& file);
-void readWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& data);
+std::string ReadWholeFile(const std::filesystem::path& file);
+void ReadWholeFile(const std::filesystem::path& file, std::vector<uint8_t>& data);
 
 }  // namespace pixolet

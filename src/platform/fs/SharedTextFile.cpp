@@ -9,7 +9,7 @@
 
 namespace pixolet {
 
-SharedTextFile::Stamp SharedTextFile::stampNow() const {
+SharedTextFile::Stamp SharedTextFile::StampNow() const {
   struct stat st {};
   Stamp s;
   if (::stat(file_.c_str(), &st) != 0) {
@@ -25,11 +25,11 @@ SharedTextFile::Stamp SharedTextFile::stampNow() const {
   return s;
 }
 
-bool SharedTextFile::refresh(const std::function<void(std::optional<std::string>)>& load) {
-  Stamp now = stampNow();
+bool SharedTextFile::Refresh(const std::function<void(std::optional<std::string>)>& load) {
+  Stamp now = StampNow();
   if (seen_ && *seen_ == now) return false;
   if (now.exists) {
-    std::string text = readWholeFile(file_);
+    std::string text = ReadWholeFile(file_);
     seen_ = now;
     load(std::move(text));
   } else {
@@ -39,11 +39,11 @@ bool SharedTextFile::refresh(const std::function<void(std::optional<std::string>
   return true;
 }
 
-void SharedTextFile::write(std::string_view text) {
+void SharedTextFile::Write(std::string_view text) {
   std::error_code ec;
   std::filesystem::create_directories(file_.parent_path(), ec);
-  writeFileAtomically(file_, text);
-  seen_ = stampNow();
+  WriteFileAtomically(file_, text);
+  seen_ = StampNow();
 }
 
 }  // namespace pixolet

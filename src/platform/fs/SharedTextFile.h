@@ -19,18 +19,18 @@ class SharedTextFile {
  public:
   explicit SharedTextFile(std::filesystem::path file) : file_(std::move(file)) {}
 
-  const std::filesystem::path& path() const { return file_; }
+  const std::filesystem::path& Path() const { return file_; }
 
   // Calls load(text) with the file's content, or with nullopt when the file does not exist,
   // if the file changed since the last refresh() or write(). Returns whether load ran.
   // Read errors other than a missing file throw std::system_error.
-  bool refresh(const std::function<void(std::optional<std::string>)>& load);
+  bool Refresh(const std::function<void(std::optional<std::string>)>& load);
 
-  // Atomic, durable replacement (see writeFileAtomically); creates the folder if needed.
-  void write(std::string_view text);
+  // Atomic, durable replacement (see WriteFileAtomically); creates the folder if needed.
+  void Write(std::string_view text);
 
   // Forget what was seen, so that the next refresh() loads again.
-  void invalidate() { seen_.reset(); }
+  void Invalidate() { seen_.reset(); }
 
  private:
   struct Stamp {
@@ -41,7 +41,7 @@ class SharedTextFile {
     long long mtimeNs = 0;
     bool operator==(const Stamp&) const = default;
   };
-  Stamp stampNow() const;
+  Stamp StampNow() const;
 
   std::filesystem::path file_;
   std::optional<Stamp> seen_;

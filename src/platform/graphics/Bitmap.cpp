@@ -12,7 +12,7 @@ namespace {
 
 // Bits a pixel takes in memory: 15-bit pixels fill a 16-bit word; the device format is kept as
 // 24 bits and custom ones as 32.
-int storageBits(TPixelFormat pf) {
+int StorageBits(TPixelFormat pf) {
   switch (pf) {
     case TPixelFormat::pf15bit:
       return 16;
@@ -25,23 +25,23 @@ int storageBits(TPixelFormat pf) {
   }
 }
 
-bool isIndexed(TPixelFormat pf) {
+bool IsIndexed(TPixelFormat pf) {
   return pf == TPixelFormat::pf1bit || pf == TPixelFormat::pf4bit || pf == TPixelFormat::pf8bit;
 }
 
-int strideOf(int width, TPixelFormat pf) {
-  return static_cast<int>(((static_cast<int64_t>(width) * storageBits(pf) + 31) / 32) * 4);
+int StrideOf(int width, TPixelFormat pf) {
+  return static_cast<int>(((static_cast<int64_t>(width) * StorageBits(pf) + 31) / 32) * 4);
 }
 
-uint8_t expand5(unsigned v) {
+uint8_t Expand5(unsigned v) {
   return static_cast<uint8_t>(v * 255 / 31);
 }
-uint8_t expand6(unsigned v) {
+uint8_t Expand6(unsigned v) {
   return static_cast<uint8_t>(v * 255 / 63);
 }
 
 // The palette a direct-colour picture gets when it is reduced to an indexed format.
-std::vector<TRGBQuad> standardPalette(TPixelFormat pf) {
+std::vector<TRGBQuad> StandardPalette(TPixelFormat pf) {
   std::vector<TRGBQuad> p;
   if (pf == TPixelFormat::pf1bit) return {{0, 0, 0, 0}, {255, 255, 255, 0}};
   if (pf == TPixelFormat::pf4bit) {
@@ -65,7 +65,7 @@ std::vector<TRGBQuad> standardPalette(TPixelFormat pf) {
   return p;
 }
 
-int nearestEntry(const std::vector<TRGBQuad>& palette, TRGBQuad c) {
+int NearestEntry(const std::vector<TRGBQuad>& palette, TRGBQuad c) {
   int best = 0;
   int bestDistance = 1 << 30;
   for (size_t i = 0; i < palette.size(); ++i) {
@@ -80,7 +80,7 @@ int nearestEntry(const std::vector<TRGBQuad>& palette, TRGBQuad c) {
   return best;
 }
 
-void putIndex(uint8_t* row, int x, TPixelFormat pf, int index) {
+void PutIndex(uint8_t* row, int x, TPixelFormat pf, int index) {
   switch (pf) {
     case TPixelFormat::pf1bit: {
       const uint8_t bit = static_cast<uint8_t>(0x80 >> (x & 7));
@@ -98,7 +98,7 @@ void putIndex(uint8_t* row, int x, TPixelFormat pf, int index) {
   }
 }
 
-int getIndex(const uint8_t* row, int x, TPixelFormat pf) {
+int GetIndex(const uint8_t* row, int x, TPixelFormat pf) {
   switch (pf) {
     case TPixelFormat::pf1bit:
       return (row[x >> 3] >> (7 - (x & 7))) & 1;
@@ -139,7 +139,7 @@ void TBitmap::Assign(const TBitmap& source) {
 void TBitmap::SetSize(int width, int height) {
   if (width < 0 || height < 0 || static_cast<int64_t>(width) * height > kMaxBitmapPixels)
     throw EOutOfResources("Out of system resources");
-  const int stride = strideOf(width, format_);
+  const int stride = StrideOf(width, format_);
   pixels_ = PixelBuffer(static_cast<size_t>(stride) * static_cast<size_t>(height));
   width_ = width;
   height_ = height;
@@ -157,18 +157,18 @@ TRGBQuad TBitmap::PixelColor(int x, int y) const {
     case TPixelFormat::pf1bit:
     case TPixelFormat::pf4bit:
     case TPixelFormat::pf8bit: {
-      const int i = getIndex(row, x, format_);
+      const int i = GetIndex(row, x, format_);
       TRGBQuad c = i < static_cast<int>(palette_.size()) ? palette_[i] : TRGBQuad{};
       c.rgbReserved = 255;
       return c;
     }
     case TPixelFormat::pf15bit: {
       const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-      return {expand5(v & 31), expand5(v >> 5 & 31), expand5(v >> 10 & 31), 255};
+      return {Expand5(v & 31), Expand5(v >> 5 & 31), Expand5(v >> 10 & 31), 255};
     }
     case TPixelFormat::pf16bit: {
       const unsigned v = row[2 * x] | row[2 * x + 1] << 8;
-      return {expand5(v & 31), expand6(v >> 5 & 63), expand5(v >> 11 & 31), 255};
+      return {Expand5(v & 31), Expand6(v >> 5 & 63), Expand5(v >> 11 & 31), 255};
     }
     case TPixelFormat::pf24bit:
     case TPixelFormat::pfDevice:
@@ -186,7 +186,7 @@ void TBitmap::SetPixelColor(int x, int y, TRGBQuad c) {
     case TPixelFormat::pf1bit:
     case TPixelFormat::pf4bit:
     case TPixelFormat::pf8bit:
-      putIndex(row, x, format_, nearestEntry(palette_, c));
+      PutIndex(row, x, format_, NearestEntry(palette_, c));
       break;
     case TPixelFormat::pf15bit: {
       const unsigned v = (c.rgbRed >> 3) << 10 | (c.rgbGreen >> 3) << 5 | c.rgbBlue >> 3;
@@ -221,23 +221,23 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == format_) return;
   if (Empty()) {
     format_ = format;
-    stride_ = strideOf(width_, format_);
-    if (isIndexed(format_) && palette_.empty()) palette_ = standardPalette(format_);
+    stride_ = StrideOf(width_, format_);
+    if (IsIndexed(format_) && palette_.empty()) palette_ = StandardPalette(format_);
     return;
   }
   TBitmap converted;
   converted.format_ = format;
   // Indices carry over when the palette fits the new depth; anything else goes by colour.
-  const bool fits = isIndexed(format_) && palette_.size() <= (size_t{1} << storageBits(format));
-  const bool keepIndices = fits && isIndexed(format);
-  if (isIndexed(format)) converted.palette_ = fits ? palette_ : standardPalette(format);
+  const bool fits = IsIndexed(format_) && palette_.size() <= (size_t{1} << StorageBits(format));
+  const bool keepIndices = fits && IsIndexed(format);
+  if (IsIndexed(format)) converted.palette_ = fits ? palette_ : StandardPalette(format);
   converted.SetSize(width_, height_);
   for (int y = 0; y < height_; ++y) {
     const uint8_t* src = ScanLine(y);
     uint8_t* dst = converted.ScanLine(y);
     for (int x = 0; x < width_; ++x) {
       if (keepIndices)
-        putIndex(dst, x, format, getIndex(src, x, format_));
+        PutIndex(dst, x, format, GetIndex(src, x, format_));
       else
         converted.SetPixelColor(x, y, PixelColor(x, y));
     }

@@ -21,32 +21,32 @@ enum : uint32_t {
   kBiAlphaBitfields = 6,
 };
 
-[[noreturn]] void invalid() {
+[[noreturn]] void Invalid() {
   ThrowInvalid("BMP");
 }
 
-ByteReader reader(std::span<const uint8_t> data) {
-  return ByteReader(data, [] { invalid(); });
+ByteReader Reader(std::span<const uint8_t> data) {
+  return ByteReader(data, [] { Invalid(); });
 }
 
-bool isOs2V2(uint32_t headerSize) {
+bool IsOs2V2(uint32_t headerSize) {
   return headerSize >= 16 && headerSize <= 64 && headerSize != 40 && headerSize != 52 &&
          headerSize != 56;
 }
 
-bool validHeaderSize(uint32_t size) {
+bool ValidHeaderSize(uint32_t size) {
   return size == 12 || size == 108 || size == 124 || (size >= 16 && size <= 64 && size % 4 == 0);
 }
 
-size_t rowBytes(int width, int bits) {
+size_t RowBytes(int width, int bits) {
   return static_cast<size_t>((static_cast<int64_t>(width) * bits + 31) / 32 * 4);
 }
 
-bool masksAre(const uint32_t (&m)[4], uint32_t r, uint32_t g, uint32_t b) {
+bool MasksAre(const uint32_t (&m)[4], uint32_t r, uint32_t g, uint32_t b) {
   return m[0] == r && m[1] == g && m[2] == b && m[3] == 0;
 }
 
-TPixelFormat formatFor(const TBmpInfo& info) {
+TPixelFormat FormatFor(const TBmpInfo& info) {
   const bool fields = info.Compression == kBiBitfields || info.Compression == kBiAlphaBitfields;
   switch (info.BitCount) {
     case 1:
@@ -57,47 +57,47 @@ TPixelFormat formatFor(const TBmpInfo& info) {
     case 8:
       return TPixelFormat::pf8bit;
     case 16:
-      if (!fields || masksAre(info.Masks, 0x7C00, 0x03E0, 0x001F)) return TPixelFormat::pf15bit;
-      if (masksAre(info.Masks, 0xF800, 0x07E0, 0x001F)) return TPixelFormat::pf16bit;
+      if (!fields || MasksAre(info.Masks, 0x7C00, 0x03E0, 0x001F)) return TPixelFormat::pf15bit;
+      if (MasksAre(info.Masks, 0xF800, 0x07E0, 0x001F)) return TPixelFormat::pf16bit;
       return info.HasAlpha ? TPixelFormat::pf32bit : TPixelFormat::pf24bit;
     case 24:
       return TPixelFormat::pf24bit;
     default:  // 32
       if (!fields || info.HasAlpha) return TPixelFormat::pf32bit;
-      return masksAre(info.Masks, 0xFF0000, 0xFF00, 0xFF) ? TPixelFormat::pf32bit
+      return MasksAre(info.Masks, 0xFF0000, 0xFF00, 0xFF) ? TPixelFormat::pf32bit
                                                           : TPixelFormat::pf24bit;
   }
 }
 
-void checkDescription(const TBmpInfo& info, bool os2v2) {
+void CheckDescription(const TBmpInfo& info, bool os2v2) {
   const int bits = info.BitCount;
   if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-    invalid();
+    Invalid();
   switch (info.Compression) {
     case kBiRgb:
       break;
     case kBiRle8:
-      if (bits != 8) invalid();
+      if (bits != 8) Invalid();
       break;
     case kBiRle4:
-      if (bits != 4) invalid();
+      if (bits != 4) Invalid();
       break;
     case kBiBitfields:
     case kBiAlphaBitfields:
       // OS/2 uses 3 for its Huffman coding, which nobody writes any more.
-      if (os2v2 || (bits != 16 && bits != 32)) invalid();
+      if (os2v2 || (bits != 16 && bits != 32)) Invalid();
       break;
     default:  // embedded JPEG or PNG, OS/2 RLE24, unknown codes
-      invalid();
+      Invalid();
   }
   if (info.Width < 0 || static_cast<int64_t>(info.Width) * info.Height > kMaxBitmapPixels)
-    invalid();
+    Invalid();
 }
 
 }  // namespace
 
 TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
-  ByteReader r = reader(data);
+  ByteReader r = Reader(data);
   TBmpInfo info;
   size_t fileOffset = 0;  // 0: none given
   if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
@@ -105,7 +105,7 @@ TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
     fileOffset = r.U32LE();
   }
   const uint32_t headerSize = r.U32LE();
-  if (!validHeaderSize(headerSize) || headerSize > r.Remaining() + 4) invalid();
+  if (!ValidHeaderSize(headerSize) || headerSize > r.Remaining() + 4) Invalid();
   info.HeaderSize = headerSize;
   int64_t height = 0;
   uint32_t colorsUsed = 0;
@@ -119,7 +119,7 @@ TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
     uint8_t header[124] = {};
     const auto bytes = r.Bytes(headerSize - 4);
     std::memcpy(header, bytes.data(), bytes.size());
-    ByteReader h = reader(std::span<const uint8_t>(header, sizeof header));
+    ByteReader h = Reader(std::span<const uint8_t>(header, sizeof header));
     info.Width = h.I32LE();
     height = h.I32LE();
     h.Skip(2);
@@ -128,12 +128,12 @@ TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
     h.Skip(12);  // image size, resolution
     colorsUsed = h.U32LE();
     h.Skip(4);
-    if (headerSize >= 52 && !isOs2V2(headerSize))
+    if (headerSize >= 52 && !IsOs2V2(headerSize))
       for (int i = 0; i < (headerSize >= 56 ? 4 : 3); ++i) info.Masks[i] = h.U32LE();
   }
   info.TopDown = height < 0;
   info.Height = static_cast<int>(std::min<int64_t>(height < 0 ? -height : height, INT32_MAX));
-  checkDescription(info, isOs2V2(headerSize));
+  CheckDescription(info, IsOs2V2(headerSize));
 
   const bool fields = info.Compression == kBiBitfields || info.Compression == kBiAlphaBitfields;
   if (fields && headerSize == 40) {
@@ -152,11 +152,11 @@ TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
   const size_t paletteStart = r.Position();
   const uint64_t declared =
       info.BitCount <= 8 && colorsUsed == 0 ? (1u << info.BitCount) : colorsUsed;
-  if (fileOffset != 0 && (fileOffset < paletteStart || fileOffset > data.size())) invalid();
+  if (fileOffset != 0 && (fileOffset < paletteStart || fileOffset > data.size())) Invalid();
   if (info.BitCount <= 8) {
     uint64_t count = std::min<uint64_t>(declared, 1u << info.BitCount);
     if (fileOffset != 0) count = std::min<uint64_t>(count, (fileOffset - paletteStart) / entrySize);
-    if (count * entrySize > r.Remaining()) invalid();
+    if (count * entrySize > r.Remaining()) Invalid();
     for (uint64_t i = 0; i < count; ++i) {
       const auto e = r.Bytes(entrySize);
       info.Palette.push_back({e[0], e[1], e[2], 0});
@@ -166,25 +166,25 @@ TBmpInfo ReadBmpInfo(std::span<const uint8_t> data) {
     info.PixelOffset = fileOffset;
   } else {
     const uint64_t offset = paletteStart + declared * entrySize;
-    if (offset > data.size()) invalid();
+    if (offset > data.size()) Invalid();
     info.PixelOffset = static_cast<size_t>(offset);
   }
 
   if (info.Compression == kBiRgb || fields) {
     // Whole rows; only the last row's padding may be missing.
-    const size_t stride = rowBytes(info.Width, info.BitCount);
+    const size_t stride = RowBytes(info.Width, info.BitCount);
     const size_t last = (static_cast<size_t>(info.Width) * info.BitCount + 7) / 8;
     const uint64_t needed = info.Height == 0 ? 0 : stride * (info.Height - 1ull) + last;
-    if (needed > data.size() - info.PixelOffset) invalid();
+    if (needed > data.size() - info.PixelOffset) Invalid();
   }
-  info.Format = formatFor(info);
+  info.Format = FormatFor(info);
   return info;
 }
 
 namespace {
 
 // Maps the file's rows (bottom-up unless TopDown) to the bitmap's top-down rows.
-int targetRow(const TBmpInfo& info, int fileRow) {
+int TargetRow(const TBmpInfo& info, int fileRow) {
   return info.TopDown ? fileRow : info.Height - 1 - fileRow;
 }
 
@@ -205,7 +205,7 @@ struct MaskChannel {
   }
 };
 
-void decodeMaskedRow(const TBmpInfo& info, const uint8_t* src, uint8_t* dst) {
+void DecodeMaskedRow(const TBmpInfo& info, const uint8_t* src, uint8_t* dst) {
   const MaskChannel r(info.Masks[0]), g(info.Masks[1]), b(info.Masks[2]), a(info.Masks[3]);
   const bool alpha = info.Format == TPixelFormat::pf32bit;
   for (int x = 0; x < info.Width; ++x) {
@@ -225,24 +225,24 @@ void decodeMaskedRow(const TBmpInfo& info, const uint8_t* src, uint8_t* dst) {
 }
 
 // 32-bit pixels that are already blue, green, red and alpha (or unused) bytes.
-bool standard32(const TBmpInfo& info) {
+bool Standard32(const TBmpInfo& info) {
   if (info.Compression == kBiRgb) return true;
   return info.Masks[0] == 0xFF0000 && info.Masks[1] == 0xFF00 && info.Masks[2] == 0xFF &&
          (info.Masks[3] == 0 || info.Masks[3] == 0xFF000000u);
 }
 
-void decodeUncompressed(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& target) {
-  const size_t stride = rowBytes(info.Width, info.BitCount);
+void DecodeUncompressed(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& target) {
+  const size_t stride = RowBytes(info.Width, info.BitCount);
   const size_t used = (static_cast<size_t>(info.Width) * info.BitCount + 7) / 8;
   const bool direct = info.BitCount != 2 &&
                       (info.BitCount != 16 || info.Format == TPixelFormat::pf15bit ||
                        info.Format == TPixelFormat::pf16bit) &&
-                      (info.BitCount != 32 || standard32(info));
+                      (info.BitCount != 32 || Standard32(info));
   const bool opaque32 = info.BitCount == 32 && !info.HasAlpha;
   if (info.Width == 0) return;  // no pixels, however many rows the header claims
   for (int y = 0; y < info.Height; ++y) {
     const uint8_t* src = data.data() + info.PixelOffset + stride * y;
-    uint8_t* dst = target.ScanLine(targetRow(info, y));
+    uint8_t* dst = target.ScanLine(TargetRow(info, y));
     if (direct) {
       std::memcpy(dst, src, used);
       if (opaque32)
@@ -253,21 +253,21 @@ void decodeUncompressed(std::span<const uint8_t> data, const TBmpInfo& info, TBi
         dst[x >> 1] |= static_cast<uint8_t>((x & 1) ? index : index << 4);
       }
     } else {
-      decodeMaskedRow(info, src, dst);
+      DecodeMaskedRow(info, src, dst);
     }
   }
 }
 
 // RLE8 and RLE4. A run, absolute run or delta that leaves the bitmap makes the file invalid;
 // pixels that deltas and early line ends skip keep index 0.
-size_t decodeRle(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& target) {
+size_t DecodeRle(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& target) {
   const bool rle4 = info.Compression == kBiRle4;
-  ByteReader r = reader(data);
+  ByteReader r = Reader(data);
   r.Seek(info.PixelOffset);
   int x = 0, y = 0;
   auto put = [&](int index) {
-    if (x >= info.Width || y >= info.Height) invalid();
-    uint8_t* row = target.ScanLine(targetRow(info, y));
+    if (x >= info.Width || y >= info.Height) Invalid();
+    uint8_t* row = target.ScanLine(TargetRow(info, y));
     if (rle4)
       row[x >> 1] |= static_cast<uint8_t>((x & 1) ? index & 15 : (index & 15) << 4);
     else
@@ -289,7 +289,7 @@ size_t decodeRle(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& t
     } else if (value == 2) {  // delta
       x += r.U8();
       y += r.U8();
-      if (x > info.Width || y > info.Height) invalid();
+      if (x > info.Width || y > info.Height) Invalid();
     } else {  // absolute run, padded to a word
       const size_t bytes = rle4 ? (value + 1) / 2 : value;
       const auto run = r.Bytes(bytes);
@@ -309,9 +309,9 @@ size_t DecodeBmpPixels(std::span<const uint8_t> data, const TBmpInfo& info, TBit
   target.SetPalette(info.Palette);
   target.SetSize(info.Width, info.Height);
   if (info.Compression == kBiRle8 || info.Compression == kBiRle4)
-    return decodeRle(data, info, target);
-  decodeUncompressed(data, info, target);
-  const size_t end = info.PixelOffset + rowBytes(info.Width, info.BitCount) * info.Height;
+    return DecodeRle(data, info, target);
+  DecodeUncompressed(data, info, target);
+  const size_t end = info.PixelOffset + RowBytes(info.Width, info.BitCount) * info.Height;
   return std::min(end, data.size());
 }
 
@@ -331,13 +331,13 @@ void TBitmap::LoadFromFile(const std::filesystem::path& file) {
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v) {
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
 }
 
 }  // namespace
@@ -366,7 +366,7 @@ void TBitmap::SaveToStream(TStream& stream) const {
       bits = 32;
       break;
     case TPixelFormat::pfCustom:
-      invalid();  // the bytes mean nothing a bitmap file could say
+      Invalid();  // the bytes mean nothing a bitmap file could say
   }
   const bool fields = format_ == TPixelFormat::pf16bit;
   const size_t colors = bits <= 8 ? std::min(palette_.size(), size_t{1} << bits) : 0;
@@ -377,24 +377,24 @@ void TBitmap::SaveToStream(TStream& stream) const {
   head.reserve(offset);
   head.push_back('B');
   head.push_back('M');
-  put32(head, static_cast<uint32_t>(offset + imageSize));
-  put32(head, 0);
-  put32(head, offset);
-  put32(head, 40);
-  put32(head, static_cast<uint32_t>(width_));
-  put32(head, static_cast<uint32_t>(height_));
-  put16(head, 1);
-  put16(head, static_cast<uint32_t>(bits));
-  put32(head, fields ? kBiBitfields : kBiRgb);
-  put32(head, static_cast<uint32_t>(imageSize));
-  put32(head, 2835);  // 72 dots per inch
-  put32(head, 2835);
-  put32(head, static_cast<uint32_t>(colors));
-  put32(head, 0);
+  Put32(head, static_cast<uint32_t>(offset + imageSize));
+  Put32(head, 0);
+  Put32(head, offset);
+  Put32(head, 40);
+  Put32(head, static_cast<uint32_t>(width_));
+  Put32(head, static_cast<uint32_t>(height_));
+  Put16(head, 1);
+  Put16(head, static_cast<uint32_t>(bits));
+  Put32(head, fields ? kBiBitfields : kBiRgb);
+  Put32(head, static_cast<uint32_t>(imageSize));
+  Put32(head, 2835);  // 72 dots per inch
+  Put32(head, 2835);
+  Put32(head, static_cast<uint32_t>(colors));
+  Put32(head, 0);
   if (fields) {
-    put32(head, 0xF800);
-    put32(head, 0x07E0);
-    put32(head, 0x001F);
+    Put32(head, 0xF800);
+    Put32(head, 0x07E0);
+    Put32(head, 0x001F);
   }
   for (size_t i = 0; i < colors; ++i) {
     head.push_back(palette_[i].rgbBlue);

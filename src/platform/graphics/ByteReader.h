@@ -15,9 +15,10 @@ namespace pixolet {
 
 class ByteReader {
  public:
-  using Fail = std::function<void()>;  // must throw
+  using FailHandler = std::function<void()>;  // must throw
 
-  ByteReader(std::span<const uint8_t> data, Fail fail) : data_(data), fail_(std::move(fail)) {}
+  ByteReader(std::span<const uint8_t> data, FailHandler fail)
+      : data_(data), fail_(std::move(fail)) {}
 
   size_t Position() const { return pos_; }
   size_t Size() const { return data_.size(); }
@@ -25,15 +26,15 @@ class ByteReader {
   bool AtEnd() const { return pos_ >= data_.size(); }
 
   void Seek(size_t position) {
-    if (position > data_.size()) fail();
+    if (position > data_.size()) Fail();
     pos_ = position;
   }
   void Skip(size_t count) {
-    if (count > Remaining()) fail();
+    if (count > Remaining()) Fail();
     pos_ += count;
   }
   std::span<const uint8_t> Bytes(size_t count) {
-    if (count > Remaining()) fail();
+    if (count > Remaining()) Fail();
     auto s = data_.subspan(pos_, count);
     pos_ += count;
     return s;
@@ -69,7 +70,7 @@ class ByteReader {
   int32_t I32LE() { return static_cast<int32_t>(U32LE()); }
   int16_t I16LE() { return static_cast<int16_t>(U16LE()); }
 
-  [[noreturn]] void fail() const {
+  [[noreturn]] void Fail() const {
     fail_();
     throw std::logic_error("ByteReader: the failure handler returned");
   }
@@ -77,7 +78,7 @@ class ByteReader {
  private:
   std::span<const uint8_t> data_;
   size_t pos_ = 0;
-  Fail fail_;
+  FailHandler fail_;
 };
 
 }  // namespace pixolet

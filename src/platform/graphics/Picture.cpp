@@ -9,7 +9,7 @@ namespace pixolet {
 
 namespace {
 
-std::vector<TPictureFormat>& formats() {
+std::vector<TPictureFormat>& FormatList() {
   static std::vector<TPictureFormat> list;
   return list;
 }
@@ -35,23 +35,24 @@ void TGraphic::Draw(TBitmap& target, const TRect& rect) const {
 
 void TPicture::RegisterFileFormat(std::string_view extension, std::string_view description,
                                   GraphicFactory create, const void* owner) {
-  formats().push_back({asciiUpper(extension), std::string(description), std::move(create), owner});
+  FormatList().push_back(
+      {AsciiUpper(extension), std::string(description), std::move(create), owner});
 }
 
 void TPicture::UnregisterGraphicClass(const void* owner) {
-  std::erase_if(formats(), [&](const TPictureFormat& f) { return f.owner == owner; });
+  std::erase_if(FormatList(), [&](const TPictureFormat& f) { return f.owner == owner; });
 }
 
 const TPictureFormat* TPicture::FormatFor(std::string_view extension) {
-  const std::string ext = asciiUpper(extension);
-  auto& list = formats();
+  const std::string ext = AsciiUpper(extension);
+  auto& list = FormatList();
   auto it = std::find_if(list.rbegin(), list.rend(),
                          [&](const TPictureFormat& f) { return f.extension == ext; });
   return it == list.rend() ? nullptr : &*it;
 }
 
 std::vector<TPictureFormat> TPicture::Formats() {
-  return formats();
+  return FormatList();
 }
 
 void TPicture::LoadFromFile(const std::filesystem::path& file) {

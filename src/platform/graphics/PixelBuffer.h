@@ -15,7 +15,7 @@ namespace pixolet {
 class PixelBuffer {
  public:
   PixelBuffer() = default;
-  explicit PixelBuffer(size_t size) : data_(allocate(size)), size_(size) {}
+  explicit PixelBuffer(size_t size) : data_(Allocate(size)), size_(size) {}
   PixelBuffer(const PixelBuffer& other) : PixelBuffer(other.size_) {
     if (size_) std::memcpy(data_.get(), other.data_.get(), size_);
   }
@@ -40,7 +40,7 @@ class PixelBuffer {
   struct Free {
     void operator()(uint8_t* p) const { std::free(p); }
   };
-  static uint8_t* allocate(size_t size) {
+  static uint8_t* Allocate(size_t size) {
     if (size == 0) return nullptr;
     auto* p = static_cast<uint8_t*>(std::calloc(size, 1));
     if (!p) throw std::bad_alloc();

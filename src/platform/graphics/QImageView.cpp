@@ -4,13 +4,13 @@ namespace pixolet {
 
 namespace {
 
-QList<QRgb> colorTable(const TBitmap& b) {
+QList<QRgb> ColorTable(const TBitmap& b) {
   QList<QRgb> table;
   for (const TRGBQuad& c : b.Palette()) table.push_back(qRgb(c.rgbRed, c.rgbGreen, c.rgbBlue));
   return table;
 }
 
-QImage::Format formatOf(TPixelFormat pf) {
+QImage::Format FormatOf(TPixelFormat pf) {
   switch (pf) {
     case TPixelFormat::pf1bit:
       return QImage::Format_Mono;
@@ -33,12 +33,12 @@ QImage::Format formatOf(TPixelFormat pf) {
 }
 
 template <typename Bits>
-QImage viewOf(const TBitmap& bitmap, Bits* firstRow) {
+QImage ViewOf(const TBitmap& bitmap, Bits* firstRow) {
   if (bitmap.Empty()) return {};
-  const QImage::Format format = formatOf(bitmap.PixelFormat());
+  const QImage::Format format = FormatOf(bitmap.PixelFormat());
   if (format == QImage::Format_Invalid) {
     QImage wide(bitmap.Width(), bitmap.Height(), QImage::Format_Indexed8);
-    wide.setColorTable(colorTable(bitmap));
+    wide.setColorTable(ColorTable(bitmap));
     for (int y = 0; y < bitmap.Height(); ++y) {
       const uint8_t* src = bitmap.ScanLine(y);
       uchar* dst = wide.scanLine(y);
@@ -50,18 +50,18 @@ QImage viewOf(const TBitmap& bitmap, Bits* firstRow) {
   // Over const bits Qt copies before any write; over mutable bits it writes into the bitmap.
   QImage view(firstRow, bitmap.Width(), bitmap.Height(), bitmap.BytesPerLine(), format);
   if (format == QImage::Format_Mono || format == QImage::Format_Indexed8)
-    view.setColorTable(colorTable(bitmap));
+    view.setColorTable(ColorTable(bitmap));
   return view;
 }
 
 }  // namespace
 
 QImage QImageView(TBitmap& bitmap) {
-  return viewOf(bitmap, bitmap.Empty() ? nullptr : bitmap.ScanLine(0));
+  return ViewOf(bitmap, bitmap.Empty() ? nullptr : bitmap.ScanLine(0));
 }
 
 QImage QImageView(const TBitmap& bitmap) {
-  return viewOf(bitmap, bitmap.Empty() ? nullptr : bitmap.ScanLine(0));
+  return ViewOf(bitmap, bitmap.Empty() ? nullptr : bitmap.ScanLine(0));
 }
 
 }  // namespace pixolet

@@ -37,7 +37,7 @@ std::span<const uint8_t> StreamBytes(TStream& stream, std::vector<uint8_t>& hold
 
 void TMemoryStream::LoadFromFile(const std::filesystem::path& file) {
   try {
-    readWholeFile(file, data_);
+    ReadWholeFile(file, data_);
     pos_ = 0;
   } catch (const std::system_error& e) {
     throw EStreamError("Cannot open file \"" + file.string() + "\". " + e.code().message());
@@ -46,7 +46,7 @@ void TMemoryStream::LoadFromFile(const std::filesystem::path& file) {
 
 void TMemoryStream::SaveToFile(const std::filesystem::path& file) const {
   try {
-    writeFileAtomically(file, {reinterpret_cast<const char*>(data_.data()), data_.size()});
+    WriteFileAtomically(file, {reinterpret_cast<const char*>(data_.data()), data_.size()});
   } catch (const std::system_error& e) {
     throw EStreamError("Cannot create file \"" + file.string() + "\". " + e.code().message());
   }

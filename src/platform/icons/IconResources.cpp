@@ -18,12 +18,12 @@ namespace {
 // given up (an entry, a group, the whole file).
 struct Malformed {};
 
-ByteReader reader(std::span<const uint8_t> data) {
+ByteReader Reader(std::span<const uint8_t> data) {
   return ByteReader(data, [] { throw Malformed{}; });
 }
 
 // A part of data, or nothing when it does not lie within.
-std::optional<std::span<const uint8_t>> slice(std::span<const uint8_t> data, uint64_t offset,
+std::optional<std::span<const uint8_t>> Slice(std::span<const uint8_t> data, uint64_t offset,
                                               uint64_t size) {
   if (offset > data.size() || size > data.size() - offset) return std::nullopt;
   return data.subspan(static_cast<size_t>(offset), static_cast<size_t>(size));
@@ -35,7 +35,7 @@ std::optional<std::span<const uint8_t>> slice(std::span<const uint8_t> data, uin
 constexpr size_t kMaxGroups = 10000;
 constexpr unsigned kMaxGroupEntries = 256;
 
-uint64_t rowBytes(uint64_t width, uint64_t bits) {
+uint64_t RowBytes(uint64_t width, uint64_t bits) {
   return (width * bits + 31) / 32 * 4;
 }
 
@@ -47,9 +47,9 @@ struct DibLayout {
   bool hasAnd = false;
 };
 
-std::optional<DibLayout> parseDib(std::span<const uint8_t> data) {
+std::optional<DibLayout> ParseDib(std::span<const uint8_t> data) {
   try {
-    ByteReader r = reader(data);
+    ByteReader r = Reader(data);
     DibLayout l;
     const uint32_t headerSize = r.U32LE();
     int64_t height = 0;
@@ -84,31 +84,31 @@ std::optional<DibLayout> parseDib(std::span<const uint8_t> data) {
       l.paletteCount = static_cast<size_t>(std::min<uint64_t>(declared, 1u << b));
     }
     const uint64_t xorOffset = headerSize + declared * l.entrySize;
-    const uint64_t xorStride = rowBytes(l.width, b), andStride = rowBytes(l.width, 1);
-    if (!slice(data, xorOffset, xorStride * l.height)) return std::nullopt;
+    const uint64_t xorStride = RowBytes(l.width, b), andStride = RowBytes(l.width, 1);
+    if (!Slice(data, xorOffset, xorStride * l.height)) return std::nullopt;
     l.xorOffset = static_cast<size_t>(xorOffset);
     l.xorStride = static_cast<size_t>(xorStride);
     l.andOffset = l.xorOffset + l.xorStride * l.height;
     l.andStride = static_cast<size_t>(andStride);
-    l.hasAnd = slice(data, l.andOffset, andStride * l.height).has_value();
+    l.hasAnd = Slice(data, l.andOffset, andStride * l.height).has_value();
     return l;
   } catch (const Malformed&) {
     return std::nullopt;
   }
 }
 
-bool isPng(std::span<const uint8_t> data) {
+bool IsPng(std::span<const uint8_t> data) {
   static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   return data.size() >= 8 && std::equal(kSignature, kSignature + 8, data.begin());
 }
 
 // An entry from an image's bytes, or nothing when they are not an icon image.
-std::optional<TIconEntry> makeEntry(std::span<const uint8_t> data) {
+std::optional<TIconEntry> MakeEntry(std::span<const uint8_t> data) {
   TIconEntry e;
   e.Data = data;
-  if (isPng(data)) {
+  if (IsPng(data)) {
     try {
-      ByteReader r = reader(data);
+      ByteReader r = Reader(data);
       r.Skip(12);
       if (r.Text(4) != "IHDR") return std::nullopt;
       const uint32_t w = r.U32BE(), h = r.U32BE();
@@ -122,7 +122,7 @@ std::optional<TIconEntry> makeEntry(std::span<const uint8_t> data) {
     e.Png = true;
     return e;
   }
-  const auto layout = parseDib(data);
+  const auto layout = ParseDib(data);
   if (!layout) return std::nullopt;
   e.Width = layout->width;
   e.Height = layout->height;
@@ -131,10 +131,10 @@ std::optional<TIconEntry> makeEntry(std::span<const uint8_t> data) {
 }
 
 // ICO and CUR: a directory of images within the file.
-std::optional<TIconGroup> readIco(std::span<const uint8_t> file) {
+std::optional<TIconGroup> ReadIco(std::span<const uint8_t> file) {
   TIconGroup group;
   try {
-    ByteReader r = reader(file);
+    ByteReader r = Reader(file);
     const uint16_t reserved = r.U16LE(), type = r.U16LE(), count = r.U16LE();
     if (reserved != 0 || (type != 1 && type != 2)) return std::nullopt;
     for (unsigned i = 0; i < count; ++i) {
@@ -143,7 +143,7 @@ std::optional<TIconGroup> readIco(std::span<const uint8_t> file) {
       // Some writers overstate the size of the last image; the image's own header decides.
       if (offset >= file.size()) continue;
       const auto bytes = file.subspan(offset, std::min<size_t>(size, file.size() - offset));
-      if (auto e = makeEntry(bytes)) group.Entries.push_back(*e);
+      if (auto e = MakeEntry(bytes)) group.Entries.push_back(*e);
     }
   } catch (const Malformed&) {
     // a truncated directory keeps the entries before the break
@@ -152,7 +152,7 @@ std::optional<TIconGroup> readIco(std::span<const uint8_t> file) {
   return group;
 }
 
-bool startsWith(std::span<const uint8_t> data, std::string_view text, size_t at = 0) {
+bool StartsWith(std::span<const uint8_t> data, std::string_view text, size_t at = 0) {
   return data.size() >= at + text.size() &&
          std::equal(text.begin(), text.end(), data.begin() + static_cast<ptrdiff_t>(at));
 }
@@ -160,21 +160,21 @@ bool startsWith(std::span<const uint8_t> data, std::string_view text, size_t at 
 // ANI: the first "icon" chunk of the "fram" list is an ICO or CUR file. Writers get the sizes of
 // the lists before it wrong (an INFO list two bytes short is common), so the "fram" list is
 // found by its tag rather than by walking the chunks from the start.
-std::optional<TIconGroup> readAni(std::span<const uint8_t> file) {
+std::optional<TIconGroup> ReadAni(std::span<const uint8_t> file) {
   static constexpr std::string_view kFram = "fram";
   for (size_t at = 12; at + 12 <= file.size(); ++at) {
-    if (!startsWith(file, "LIST", at) || !startsWith(file, kFram, at + 8)) continue;
+    if (!StartsWith(file, "LIST", at) || !StartsWith(file, kFram, at + 8)) continue;
     try {
-      ByteReader r = reader(file);
+      ByteReader r = Reader(file);
       r.Seek(at + 4);
       const uint32_t size = r.U32LE();
-      ByteReader list = reader(r.Bytes(std::min<size_t>(size, r.Remaining())));
+      ByteReader list = Reader(r.Bytes(std::min<size_t>(size, r.Remaining())));
       list.Skip(4);
       while (list.Remaining() >= 8) {
         const std::string_view id = list.Text(4);
         const uint32_t chunkSize = list.U32LE();
         const auto body = list.Bytes(std::min<size_t>(chunkSize, list.Remaining()));
-        if (id == "icon") return readIco(body);
+        if (id == "icon") return ReadIco(body);
         if (chunkSize & 1) list.Skip(std::min<size_t>(1, list.Remaining()));
       }
     } catch (const Malformed&) {
@@ -185,11 +185,11 @@ std::optional<TIconGroup> readAni(std::span<const uint8_t> file) {
 }
 
 // A group icon directory (the same in PE and NE): its entries name RT_ICON resources by id.
-std::optional<TIconGroup> readGroupDirectory(
+std::optional<TIconGroup> ReadGroupDirectory(
     std::span<const uint8_t> data, const std::map<uint16_t, std::span<const uint8_t>>& icons) {
   TIconGroup group;
   try {
-    ByteReader r = reader(data);
+    ByteReader r = Reader(data);
     r.Skip(4);
     const unsigned count = std::min<unsigned>(r.U16LE(), kMaxGroupEntries);
     for (unsigned i = 0; i < count; ++i) {
@@ -197,7 +197,7 @@ std::optional<TIconGroup> readGroupDirectory(
       const uint16_t id = r.U16LE();
       const auto it = icons.find(static_cast<uint16_t>(id & 0x7FFF));
       if (it == icons.end()) continue;
-      if (auto e = makeEntry(it->second)) group.Entries.push_back(*e);
+      if (auto e = MakeEntry(it->second)) group.Entries.push_back(*e);
     }
   } catch (const Malformed&) {
   }
@@ -205,12 +205,12 @@ std::optional<TIconGroup> readGroupDirectory(
   return group;
 }
 
-std::vector<TIconGroup> readGroups(const std::vector<std::span<const uint8_t>>& groupData,
+std::vector<TIconGroup> ReadGroups(const std::vector<std::span<const uint8_t>>& groupData,
                                    const std::map<uint16_t, std::span<const uint8_t>>& icons) {
   std::vector<TIconGroup> groups;
   for (const auto& data : groupData) {
     if (groups.size() >= kMaxGroups) break;
-    if (auto g = readGroupDirectory(data, icons)) groups.push_back(std::move(*g));
+    if (auto g = ReadGroupDirectory(data, icons)) groups.push_back(std::move(*g));
   }
   return groups;
 }
@@ -221,7 +221,7 @@ constexpr uint32_t kRtIcon = 3, kRtGroupIcon = 14;
 class PeResources {
  public:
   PeResources(std::span<const uint8_t> file, uint32_t peOffset) : file_(file) {
-    ByteReader r = reader(file);
+    ByteReader r = Reader(file);
     r.Seek(peOffset + 4);
     r.Skip(2);
     const uint16_t sections = r.U16LE();
@@ -277,7 +277,7 @@ class PeResources {
           groupData.push_back(*data);
       }
     }
-    return readGroups(groupData, icons);
+    return ReadGroups(groupData, icons);
   }
 
  private:
@@ -301,7 +301,7 @@ class PeResources {
   // The entries of a directory (at most limit of them).
   std::vector<Entry> Directory(uint32_t offset, unsigned limit = 0x20000) const {
     std::vector<Entry> entries;
-    ByteReader r = reader(file_);
+    ByteReader r = Reader(file_);
     r.Seek(static_cast<size_t>(std::min<uint64_t>(root_ + offset, file_.size() + 1ull)));
     r.Skip(12);
     const unsigned count = std::min<unsigned>(r.U16LE() + r.U16LE(), limit);
@@ -317,12 +317,12 @@ class PeResources {
     // The first language is the one the shell takes without a preference.
     for (const Entry& language : Directory(offset, 1)) {
       if (language.directory) continue;
-      ByteReader r = reader(file_);
+      ByteReader r = Reader(file_);
       r.Seek(static_cast<size_t>(std::min<uint64_t>(root_ + language.target, file_.size() + 1ull)));
       const uint32_t rva = r.U32LE(), size = r.U32LE();
       const auto at = FileOffset(rva);
       if (!at) return std::nullopt;
-      return slice(file_, *at, size);
+      return Slice(file_, *at, size);
     }
     return std::nullopt;
   }
@@ -333,8 +333,8 @@ class PeResources {
 };
 
 // NE: the resource table lists types, each with its resources in alignment units.
-std::vector<TIconGroup> readNe(std::span<const uint8_t> file, uint32_t neOffset) {
-  ByteReader r = reader(file);
+std::vector<TIconGroup> ReadNe(std::span<const uint8_t> file, uint32_t neOffset) {
+  ByteReader r = Reader(file);
   r.Seek(neOffset + 0x24ull);
   r.Seek(neOffset + uint64_t{r.U16LE()});
   const uint16_t shift = r.U16LE();
@@ -360,11 +360,11 @@ std::vector<TIconGroup> readNe(std::span<const uint8_t> file, uint32_t neOffset)
         groupData.push_back(data);
     }
   }
-  return readGroups(groupData, icons);
+  return ReadGroups(groupData, icons);
 }
 
-std::vector<TIconGroup> readExecutable(std::span<const uint8_t> file) {
-  ByteReader r = reader(file);
+std::vector<TIconGroup> ReadExecutable(std::span<const uint8_t> file) {
+  ByteReader r = Reader(file);
   r.Seek(0x3C);
   const uint32_t header = r.U32LE();
   r.Seek(header);
@@ -373,7 +373,7 @@ std::vector<TIconGroup> readExecutable(std::span<const uint8_t> file) {
     if (r.U16LE() != 0) return {};
     return PeResources(file, header).Groups();
   }
-  if (signature == "NE") return readNe(file, header);
+  if (signature == "NE") return ReadNe(file, header);
   return {};
 }
 
@@ -381,12 +381,12 @@ std::vector<TIconGroup> readExecutable(std::span<const uint8_t> file) {
 
 std::vector<TIconGroup> ReadIconGroups(std::span<const uint8_t> fileBytes) {
   try {
-    if (startsWith(fileBytes, "MZ")) return readExecutable(fileBytes);
-    if (startsWith(fileBytes, "RIFF") && startsWith(fileBytes, "ACON", 8)) {
-      if (auto g = readAni(fileBytes)) return {std::move(*g)};
+    if (StartsWith(fileBytes, "MZ")) return ReadExecutable(fileBytes);
+    if (StartsWith(fileBytes, "RIFF") && StartsWith(fileBytes, "ACON", 8)) {
+      if (auto g = ReadAni(fileBytes)) return {std::move(*g)};
       return {};
     }
-    if (auto g = readIco(fileBytes)) return {std::move(*g)};
+    if (auto g = ReadIco(fileBytes)) return {std::move(*g)};
   } catch (const Malformed&) {
   }
   return {};
@@ -407,7 +407,7 @@ std::vector<size_t> IconPreferenceOrder(const TIconGroup& group, int preferredSi
 
 bool DecodeIconImage(const TIconEntry& entry, TIconImage& image) {
   if (entry.Png) return false;
-  const auto layout = parseDib(entry.Data);
+  const auto layout = ParseDib(entry.Data);
   if (!layout) return false;
   const DibLayout& l = *layout;
   const uint8_t* base = entry.Data.data();

@@ -22,12 +22,12 @@ class IniFile {
  public:
   explicit IniFile(std::filesystem::path file);
 
-  const std::filesystem::path& path() const { return file_.path(); }
+  const std::filesystem::path& Path() const { return file_.Path(); }
 
-  std::optional<std::string> read(std::string_view section, std::string_view key);
-  void write(std::string_view section, std::string_view key, std::string_view value);
-  bool sectionExists(std::string_view section);
-  void eraseSection(std::string_view section);
+  std::optional<std::string> Read(std::string_view section, std::string_view key);
+  void Write(std::string_view section, std::string_view key, std::string_view value);
+  bool SectionExists(std::string_view section);
+  void EraseSection(std::string_view section);
 
   // Parsing and formatting on their own, for tests and the fuzz target.
   struct Line {
@@ -38,12 +38,12 @@ class IniFile {
     std::string name;  // empty for the lines before the first section
     std::vector<Line> lines;
   };
-  static std::vector<Section> parse(std::string_view text);
-  static std::string format(const std::vector<Section>& sections);
+  static std::vector<Section> Parse(std::string_view text);
+  static std::string Format(const std::vector<Section>& sections);
 
  private:
-  void refreshForRead();
-  Section* findSection(std::string_view name);
+  void RefreshForRead();
+  Section* FindSection(std::string_view name);
 
   SharedTextFile file_;
   std::vector<Section> sections_;

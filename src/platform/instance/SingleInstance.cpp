@@ -24,11 +24,11 @@ namespace {
 constexpr qint64 kMaxMessage = 64 * 1024;
 constexpr int kReplyTimeoutMs = 5000;
 
-std::filesystem::path socketPath() {
+std::filesystem::path SocketPath() {
   return InstanceFolder() / (std::string(kInstanceName) + ".socket");
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
+bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
     if (n < 0) {
@@ -44,14 +44,14 @@ bool writeAll(int fd, const char* data, size_t size) {
 }  // namespace
 
 std::filesystem::path InstanceFolder() {
-  const auto dir = paths::runtimeDir();
+  const auto dir = paths::RuntimeDir();
   ::mkdir(dir.c_str(), 0700);
   struct stat st {};
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
       (st.st_mode & 0077) != 0) {
     // A runtime folder of the desktop is 0700 and ours; anything else could let another user
     // plant a socket or read what we send.
-    if (!paths::isPortable()) return {};
+    if (!paths::IsPortable()) return {};
   }
   return dir;
 }
@@ -60,7 +60,7 @@ InstanceLock::InstanceLock() {
   const auto dir = InstanceFolder();
   if (dir.empty()) {
     usable_ = false;
-    logLine("runtime folder " + paths::runtimeDir().string() +
+    LogLine("runtime folder " + paths::RuntimeDir().string() +
             " is not private; running without the single-instance hand-over");
     return;
   }
@@ -68,7 +68,7 @@ InstanceLock::InstanceLock() {
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) {
     usable_ = false;
-    logLine("cannot open " + file.string() + ": " + std::strerror(errno));
+    LogLine("cannot open " + file.string() + ": " + std::strerror(errno));
     return;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -84,7 +84,7 @@ InstanceLock::~InstanceLock() {
 
 bool SendToRunningInstance(const std::string& text) {
   if (text.size() > kMaxMessage) return false;
-  const auto path = socketPath();
+  const auto path = SocketPath();
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
   if (InstanceFolder().empty() || path.native().size() >= sizeof addr.sun_path) return false;
@@ -97,7 +97,7 @@ bool SendToRunningInstance(const std::string& text) {
   const char header[4] = {static_cast<char>(n >> 24), static_cast<char>(n >> 16),
                           static_cast<char>(n >> 8), static_cast<char>(n)};
   bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-            writeAll(fd, header, 4) && writeAll(fd, text.data(), text.size());
+            WriteAll(fd, header, 4) && WriteAll(fd, text.data(), text.size());
   if (ok) {
     // Wait for the one-byte reply: the running instance has taken the text.
     pollfd p{fd, POLLIN, 0};
@@ -110,22 +110,22 @@ bool SendToRunningInstance(const std::string& text) {
 
 InstanceServer::InstanceServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_, &QLocalServer::newConnection, this, &InstanceServer::acceptConnection);
+  connect(server_, &QLocalServer::newConnection, this, &InstanceServer::AcceptConnection);
 }
 
-bool InstanceServer::listen() {
+bool InstanceServer::Listen() {
   const auto dir = InstanceFolder();
   if (dir.empty()) return false;
-  const QString path = QString::fromStdString(socketPath().string());
+  const QString path = QString::fromStdString(SocketPath().string());
   QLocalServer::removeServer(path);  // a stale socket of a process that died; we hold the lock
   if (!server_->listen(path)) {
-    logLine("cannot listen on " + path.toStdString() + ": " + server_->errorString().toStdString());
+    LogLine("cannot listen on " + path.toStdString() + ": " + server_->errorString().toStdString());
     return false;
   }
   return true;
 }
 
-void InstanceServer::acceptConnection() {
+void InstanceServer::AcceptConnection() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     ucred cred{};
@@ -133,16 +133,16 @@ void InstanceServer::acceptConnection() {
     if (::getsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred,
                      &len) != 0 ||
         cred.uid != ::getuid()) {
-      logLine("refused an instance message from another user");
+      LogLine("refused an instance message from another user");
       socket->abort();
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessage(socket); });
-    readMessage(socket);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadMessage(socket); });
+    ReadMessage(socket);
   }
 }
 
-void InstanceServer::readMessage(QLocalSocket* socket) {
+void InstanceServer::ReadMessage(QLocalSocket* socket) {
   if (socket->bytesAvailable() < 4) return;
   char header[4];
   socket->peek(header, 4);
@@ -160,7 +160,7 @@ void InstanceServer::readMessage(QLocalSocket* socket) {
   socket->write("\n", 1);
   socket->flush();
   socket->disconnectFromServer();
-  emit messageReceived(text);
+  emit MessageReceived(text);
 }
 
 }  // namespace pixolet

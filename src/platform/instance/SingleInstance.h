@@ -30,10 +30,10 @@ class InstanceLock {
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
-  bool held() const { return fd_ >= 0 || !usable_; }
+  bool Held() const { return fd_ >= 0 || !usable_; }
   // False when the runtime folder is unsafe or unusable: the process then runs on its own,
   // without hand-over.
-  bool usable() const { return usable_; }
+  bool Usable() const { return usable_; }
 
  private:
   int fd_ = -1;
@@ -53,15 +53,15 @@ class InstanceServer : public QObject {
  public:
   explicit InstanceServer(QObject* parent = nullptr);
   // Starts listening; the caller must hold the InstanceLock. False when that failed.
-  bool listen();
+  bool Listen();
 
  signals:
   // The text a second process sent (trimmed of nothing: the receiver applies its own rules).
-  void messageReceived(const QString& text);
+  void MessageReceived(const QString& text);
 
  private:
-  void acceptConnection();
-  void readMessage(QLocalSocket* socket);
+  void AcceptConnection();
+  void ReadMessage(QLocalSocket* socket);
 
   QLocalServer* server_;
 };

@@ -10,14 +10,14 @@
 
 namespace pixolet {
 
-void logLine(std::string_view line) {
+void LogLine(std::string_view line) {
   static std::mutex mutex;
   std::lock_guard lock(mutex);
 
   std::fprintf(stderr, "pixolet: %.*s\n", static_cast<int>(line.size()), line.data());
 
-  const auto dir = paths::stateDir();
-  if (!paths::ensureDir(dir)) return;
+  const auto dir = paths::StateDir();
+  if (!paths::EnsureDir(dir)) return;
   std::ofstream out(dir / "pixolet.log", std::ios::app);
   if (!out) return;
   char stamp[32];

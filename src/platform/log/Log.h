@@ -1,5 +1,5 @@
 #pragma once
-// The program's log: one line per event, to stderr and appended to stateDir()/"pixolet.log".
+// The program's log: one line per event, to stderr and appended to StateDir()/"pixolet.log".
 // Used for what the program deliberately does not show (errors discarded by the application-wide
 // handler, settings writes that are lost). Thread-safe.
 
@@ -7,6 +7,6 @@
 
 namespace pixolet {
 
-void logLine(std::string_view line);
+void LogLine(std::string_view line);
 
 }  // namespace pixolet

@@ -3,10 +3,10 @@
 //
 // Read-only resources (templates, plug-ins, catalogues, help) lie in ../share/pixolet beside the
 // executable, or directly beside it. Writable files follow the XDG base directories:
-//   configDir()     $XDG_CONFIG_HOME/pixolet   registry hives, "Pixol.ini", "Backgrounds"
-//   thumbStoreDir() $XDG_CACHE_HOME/pixolet/Data
-//   stateDir()      $XDG_STATE_HOME/pixolet    the log
-//   runtimeDir()    $XDG_RUNTIME_DIR           single-instance lock and socket
+//   ConfigDir()     $XDG_CONFIG_HOME/pixolet   registry hives, "Pixol.ini", "Backgrounds"
+//   ThumbStoreDir() $XDG_CACHE_HOME/pixolet/Data
+//   StateDir()      $XDG_STATE_HOME/pixolet    the log
+//   RuntimeDir()    $XDG_RUNTIME_DIR           single-instance lock and socket
 // With PIXOLET_HOME set (portable mode, and every test), all of them live below that folder.
 // Every call reads the environment afresh; nothing is cached.
 
@@ -17,33 +17,33 @@ namespace pixolet::paths {
 
 namespace fs = std::filesystem;
 
-fs::path executablePath();
-fs::path executableDir();
+fs::path ExecutablePath();
+fs::path ExecutableDir();
 
-bool isPortable();
-fs::path configDir();
-fs::path thumbStoreDir();
-fs::path stateDir();
-fs::path runtimeDir();
-fs::path backgroundsDir();
-fs::path iniFile();
+bool IsPortable();
+fs::path ConfigDir();
+fs::path ThumbStoreDir();
+fs::path StateDir();
+fs::path RuntimeDir();
+fs::path BackgroundsDir();
+fs::path IniFile();
 
 // A read-only resource folder or file by its relative name ("Templates", "plugins"); the first
 // that exists of ../share/pixolet/<name> and <exe dir>/<name>, else the first candidate.
-fs::path resource(const fs::path& relative);
+fs::path Resource(const fs::path& relative);
 
 // The desktop's own folders, which desktop integration writes into. These follow XDG always:
 // tests point XDG_DATA_HOME and XDG_CONFIG_HOME at temporary folders.
-fs::path xdgDataHome();
-fs::path xdgConfigHome();
+fs::path XdgDataHome();
+fs::path XdgConfigHome();
 
 // The user's pictures folder (XDG_PICTURES_DIR from the environment or user-dirs.dirs);
 // empty when the desktop names none and ~/Pictures does not exist.
-fs::path userPicturesDir();
+fs::path UserPicturesDir();
 
-fs::path homeDir();
+fs::path HomeDir();
 
 // Creates the folder and its parents; false when that failed.
-bool ensureDir(const fs::path& dir);
+bool EnsureDir(const fs::path& dir);
 
 }  // namespace pixolet::paths

@@ -6,33 +6,33 @@
 
 namespace pixolet {
 
-std::vector<std::string_view> splitRegPath(std::string_view path) {
-  return splitNonEmpty(path, '\\');
+std::vector<std::string_view> SplitRegPath(std::string_view path) {
+  return SplitNonEmpty(path, '\\');
 }
 
-RegKey* RegKey::child(std::string_view name) const {
+RegKey* RegKey::Child(std::string_view name) const {
   for (const auto& c : children_)
-    if (equalsIgnoreCase(c->name_, name)) return c.get();
+    if (EqualsIgnoreCase(c->name_, name)) return c.get();
   return nullptr;
 }
 
-RegKey* RegKey::find(std::string_view path) {
+RegKey* RegKey::Find(std::string_view path) {
   RegKey* k = this;
-  for (auto part : splitRegPath(path)) {
-    k = k->child(part);
+  for (auto part : SplitRegPath(path)) {
+    k = k->Child(part);
     if (!k) return nullptr;
   }
   return k;
 }
 
-const RegKey* RegKey::find(std::string_view path) const {
-  return const_cast<RegKey*>(this)->find(path);
+const RegKey* RegKey::Find(std::string_view path) const {
+  return const_cast<RegKey*>(this)->Find(path);
 }
 
-RegKey& RegKey::findOrCreate(std::string_view path) {
+RegKey& RegKey::FindOrCreate(std::string_view path) {
   RegKey* k = this;
-  for (auto part : splitRegPath(path)) {
-    RegKey* next = k->child(part);
+  for (auto part : SplitRegPath(path)) {
+    RegKey* next = k->Child(part);
     if (!next) {
       k->children_.push_back(std::make_unique<RegKey>(std::string(part)));
       next = k->children_.back().get();
@@ -42,30 +42,30 @@ RegKey& RegKey::findOrCreate(std::string_view path) {
   return *k;
 }
 
-bool RegKey::removePath(std::string_view path) {
-  auto parts = splitRegPath(path);
+bool RegKey::RemovePath(std::string_view path) {
+  auto parts = SplitRegPath(path);
   if (parts.empty()) return false;
   std::string parentPath;
   for (size_t i = 0; i + 1 < parts.size(); ++i) parentPath.append(parts[i]).append("\\");
-  RegKey* parent = find(parentPath);
+  RegKey* parent = Find(parentPath);
   if (!parent) return false;
   auto& ch = parent->children_;
   auto it = std::find_if(ch.begin(), ch.end(),
-                         [&](const auto& c) { return equalsIgnoreCase(c->name_, parts.back()); });
+                         [&](const auto& c) { return EqualsIgnoreCase(c->name_, parts.back()); });
   if (it == ch.end()) return false;
   ch.erase(it);
   return true;
 }
 
-const RegValue* RegKey::value(std::string_view name) const {
+const RegValue* RegKey::Value(std::string_view name) const {
   for (const auto& [n, v] : values_)
-    if (equalsIgnoreCase(n, name)) return &v;
+    if (EqualsIgnoreCase(n, name)) return &v;
   return nullptr;
 }
 
-void RegKey::setValue(std::string_view name, RegValue v) {
+void RegKey::SetValue(std::string_view name, RegValue v) {
   for (auto& [n, old] : values_) {
-    if (equalsIgnoreCase(n, name)) {
+    if (EqualsIgnoreCase(n, name)) {
       old = std::move(v);
       return;
     }
@@ -73,9 +73,9 @@ void RegKey::setValue(std::string_view name, RegValue v) {
   values_.emplace_back(std::string(name), std::move(v));
 }
 
-bool RegKey::removeValue(std::string_view name) {
+bool RegKey::RemoveValue(std::string_view name) {
   auto it = std::find_if(values_.begin(), values_.end(),
-                         [&](const auto& p) { return equalsIgnoreCase(p.first, name); });
+                         [&](const auto& p) { return EqualsIgnoreCase(p.first, name); });
   if (it == values_.end()) return false;
   values_.erase(it);
   return true;

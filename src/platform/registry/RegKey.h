@@ -27,10 +27,10 @@ struct RegValue {
   uint32_t dword = 0;          // REG_DWORD
   std::vector<uint8_t> bytes;  // REG_BINARY, and the data of any other type, carried along
 
-  static RegValue sz(std::string s) { return {REG_SZ, std::move(s), 0, {}}; }
-  static RegValue expandSz(std::string s) { return {REG_EXPAND_SZ, std::move(s), 0, {}}; }
-  static RegValue fromDword(uint32_t v) { return {REG_DWORD, {}, v, {}}; }
-  static RegValue binary(std::vector<uint8_t> b) { return {REG_BINARY, {}, 0, std::move(b)}; }
+  static RegValue Sz(std::string s) { return {REG_SZ, std::move(s), 0, {}}; }
+  static RegValue ExpandSz(std::string s) { return {REG_EXPAND_SZ, std::move(s), 0, {}}; }
+  static RegValue FromDword(uint32_t v) { return {REG_DWORD, {}, v, {}}; }
+  static RegValue Binary(std::vector<uint8_t> b) { return {REG_BINARY, {}, 0, std::move(b)}; }
   bool operator==(const RegValue&) const = default;
 };
 
@@ -38,25 +38,25 @@ class RegKey {
  public:
   explicit RegKey(std::string name = {}) : name_(std::move(name)) {}
 
-  const std::string& name() const { return name_; }
+  const std::string& Name() const { return name_; }
 
-  RegKey* find(std::string_view path);
-  const RegKey* find(std::string_view path) const;
-  RegKey& findOrCreate(std::string_view path);
+  RegKey* Find(std::string_view path);
+  const RegKey* Find(std::string_view path) const;
+  RegKey& FindOrCreate(std::string_view path);
   // Removes the key at the path with everything below it; false when there was none.
-  bool removePath(std::string_view path);
+  bool RemovePath(std::string_view path);
 
-  const std::vector<std::unique_ptr<RegKey>>& children() const { return children_; }
+  const std::vector<std::unique_ptr<RegKey>>& Children() const { return children_; }
 
-  const RegValue* value(std::string_view name) const;
-  void setValue(std::string_view name, RegValue v);
-  bool removeValue(std::string_view name);
-  const std::vector<std::pair<std::string, RegValue>>& values() const { return values_; }
+  const RegValue* Value(std::string_view name) const;
+  void SetValue(std::string_view name, RegValue v);
+  bool RemoveValue(std::string_view name);
+  const std::vector<std::pair<std::string, RegValue>>& Values() const { return values_; }
 
   bool operator==(const RegKey& other) const;
 
  private:
-  RegKey* child(std::string_view name) const;
+  RegKey* Child(std::string_view name) const;
 
   std::string name_;
   std::vector<std::unique_ptr<RegKey>> children_;
@@ -64,6 +64,6 @@ class RegKey {
 };
 
 // Splits "A\B\\C\" into {"A", "B", "C"}: empty components are skipped.
-std::vector<std::string_view> splitRegPath(std::string_view path);
+std::vector<std::string_view> SplitRegPath(std::string_view path);
 
 }  // namespace pixolet

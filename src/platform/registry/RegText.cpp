@@ -15,7 +15,7 @@ constexpr std::string_view kHeader4 = "REGEDIT4";
 
 // ---- writing ----
 
-void appendQuoted(std::string& out, std::string_view s) {
+void AppendQuoted(std::string& out, std::string_view s) {
   out += '"';
   for (char c : s) {
     if (c == '\\' || c == '"') out += '\\';
@@ -24,15 +24,15 @@ void appendQuoted(std::string& out, std::string_view s) {
   out += '"';
 }
 
-bool hasControlChars(std::string_view s) {
+bool HasControlChars(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) < 0x20) return true;
   return false;
 }
 
-std::vector<uint8_t> utf16leBytes(std::string_view s) {
+std::vector<uint8_t> Utf16leBytes(std::string_view s) {
   std::vector<uint8_t> b;
-  for (char16_t c : utf8ToUtf16(s)) {
+  for (char16_t c : Utf8ToUtf16(s)) {
     b.push_back(static_cast<uint8_t>(c & 0xFF));
     b.push_back(static_cast<uint8_t>(c >> 8));
   }
@@ -41,7 +41,7 @@ std::vector<uint8_t> utf16leBytes(std::string_view s) {
   return b;
 }
 
-void appendHex(std::string& out, std::string_view prefix, const std::vector<uint8_t>& bytes) {
+void AppendHex(std::string& out, std::string_view prefix, const std::vector<uint8_t>& bytes) {
   static const char* digits = "0123456789abcdef";
   out += prefix;
   size_t column = out.size() - out.rfind('\n');
@@ -60,22 +60,22 @@ void appendHex(std::string& out, std::string_view prefix, const std::vector<uint
   }
 }
 
-void appendValue(std::string& out, const std::string& name, const RegValue& v) {
+void AppendValue(std::string& out, const std::string& name, const RegValue& v) {
   if (name.empty())
     out += '@';
   else
-    appendQuoted(out, name);
+    AppendQuoted(out, name);
   out += '=';
   switch (v.type) {
     case REG_SZ:
-      if (!hasControlChars(v.text)) {
-        appendQuoted(out, v.text);
+      if (!HasControlChars(v.text)) {
+        AppendQuoted(out, v.text);
         break;
       }
-      appendHex(out, "hex(1):", utf16leBytes(v.text));
+      AppendHex(out, "hex(1):", Utf16leBytes(v.text));
       break;
     case REG_EXPAND_SZ:
-      appendHex(out, "hex(2):", utf16leBytes(v.text));
+      AppendHex(out, "hex(2):", Utf16leBytes(v.text));
       break;
     case REG_DWORD: {
       char buf[16];
@@ -84,25 +84,25 @@ void appendValue(std::string& out, const std::string& name, const RegValue& v) {
       break;
     }
     case REG_BINARY:
-      appendHex(out, "hex:", v.bytes);
+      AppendHex(out, "hex:", v.bytes);
       break;
     default: {
       char buf[24];
       std::snprintf(buf, sizeof buf, "hex(%x):", v.type);
-      appendHex(out, buf, v.bytes);
+      AppendHex(out, buf, v.bytes);
     }
   }
   out += '\n';
 }
 
-void appendKey(std::string& out, const RegKey& key, const std::string& path, bool isRoot) {
-  if (!isRoot || !key.values().empty()) {
+void AppendKey(std::string& out, const RegKey& key, const std::string& path, bool isRoot) {
+  if (!isRoot || !key.Values().empty()) {
     out += '\n';
     out += '[' + path + "]\n";
-    for (const auto& [name, value] : key.values()) appendValue(out, name, value);
+    for (const auto& [name, value] : key.Values()) AppendValue(out, name, value);
   }
-  for (const auto& child : key.children())
-    appendKey(out, *child, path + '\\' + child->name(), false);
+  for (const auto& child : key.Children())
+    AppendKey(out, *child, path + '\\' + child->Name(), false);
 }
 
 // ---- reading ----
@@ -121,93 +121,93 @@ class Parser {
     }
   }
 
-  RegKey parse() {
+  RegKey Parse() {
     RegKey root;
     bool headerSeen = false;
     RegKey* current = nullptr;
     for (index_ = 0; index_ < lines_.size(); ++index_) {
-      std::string_view line = trim(lines_[index_]);
+      std::string_view line = Trim(lines_[index_]);
       if (line.empty() || line.front() == ';') continue;
       if (!headerSeen) {
-        if (line != kHeader && line != kHeader4) fail("not a registry file");
+        if (line != kHeader && line != kHeader4) Fail("not a registry file");
         headerSeen = true;
         continue;
       }
       if (line.front() == '[') {
-        current = keyLine(root, line);
+        current = KeyLine(root, line);
         continue;
       }
-      if (!current) fail("value outside of a key");
-      valueLine(*current, line);
+      if (!current) Fail("value outside of a key");
+      ValueLine(*current, line);
     }
     return root;
   }
 
  private:
-  [[noreturn]] void fail(const std::string& why) const {
+  [[noreturn]] void Fail(const std::string& why) const {
     throw ERegistryFormat("line " + std::to_string(index_ + 1) + ": " + why);
   }
 
   // Returns the key that the following values go to, or nullptr after a deletion line.
-  RegKey* keyLine(RegKey& root, std::string_view line) {
-    if (line.back() != ']') fail("unterminated key name");
+  RegKey* KeyLine(RegKey& root, std::string_view line) {
+    if (line.back() != ']') Fail("unterminated key name");
     line = line.substr(1, line.size() - 2);
     bool remove = !line.empty() && line.front() == '-';
     if (remove) line.remove_prefix(1);
     if (line.size() < rootName_.size() ||
-        !equalsIgnoreCase(line.substr(0, rootName_.size()), rootName_))
-      fail("key outside of " + std::string(rootName_));
+        !EqualsIgnoreCase(line.substr(0, rootName_.size()), rootName_))
+      Fail("key outside of " + std::string(rootName_));
     std::string_view rest = line.substr(rootName_.size());
-    if (!rest.empty() && rest.front() != '\\') fail("key outside of " + std::string(rootName_));
+    if (!rest.empty() && rest.front() != '\\') Fail("key outside of " + std::string(rootName_));
     if (remove) {
-      root.removePath(rest);
+      root.RemovePath(rest);
       return nullptr;
     }
-    return &root.findOrCreate(rest);
+    return &root.FindOrCreate(rest);
   }
 
   // A quoted string starting at s[0] == '"'; returns its text and advances s past it.
-  std::string quoted(std::string_view& s) const {
+  std::string Quoted(std::string_view& s) const {
     std::string out;
     size_t i = 1;
     for (; i < s.size(); ++i) {
       char c = s[i];
       if (c == '"') break;
       if (c == '\\') {
-        if (++i == s.size()) fail("unterminated string");
+        if (++i == s.size()) Fail("unterminated string");
         c = s[i];
       }
       out += c;
     }
-    if (i >= s.size()) fail("unterminated string");
+    if (i >= s.size()) Fail("unterminated string");
     s.remove_prefix(i + 1);
     return out;
   }
 
-  void valueLine(RegKey& key, std::string_view line) {
+  void ValueLine(RegKey& key, std::string_view line) {
     std::string name;
     if (line.front() == '@') {
       line.remove_prefix(1);
     } else if (line.front() == '"') {
-      name = quoted(line);
+      name = Quoted(line);
     } else {
-      fail("value name expected");
+      Fail("value name expected");
     }
-    line = trim(line);
-    if (line.empty() || line.front() != '=') fail("'=' expected");
-    line = trim(line.substr(1));
+    line = Trim(line);
+    if (line.empty() || line.front() != '=') Fail("'=' expected");
+    line = Trim(line.substr(1));
     if (line == "-") {
-      key.removeValue(name);
+      key.RemoveValue(name);
       return;
     }
-    key.setValue(name, data(line));
+    key.SetValue(name, data(line));
   }
 
   RegValue data(std::string_view s) {
     if (!s.empty() && s.front() == '"') {
-      std::string text = quoted(s);
-      if (!trim(s).empty()) fail("text after the closing quote");
-      return RegValue::sz(std::move(text));
+      std::string text = Quoted(s);
+      if (!Trim(s).empty()) Fail("text after the closing quote");
+      return RegValue::Sz(std::move(text));
     }
     if (s.substr(0, 6) == "dword:") {
       std::string_view digits = s.substr(6);
@@ -215,27 +215,27 @@ class Parser {
       auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
       if (digits.empty() || digits.size() > 8 || ec != std::errc() ||
           end != digits.data() + digits.size())
-        fail("bad dword");
-      return RegValue::fromDword(v);
+        Fail("bad dword");
+      return RegValue::FromDword(v);
     }
     uint32_t type = REG_BINARY;
     if (s.substr(0, 4) == "hex:") {
       s.remove_prefix(4);
     } else if (s.substr(0, 4) == "hex(") {
       size_t close = s.find("):");
-      if (close == std::string_view::npos || close < 5 || close > 12) fail("bad hex type");
+      if (close == std::string_view::npos || close < 5 || close > 12) Fail("bad hex type");
       std::string_view t = s.substr(4, close - 4);
       auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), type, 16);
-      if (ec != std::errc() || end != t.data() + t.size()) fail("bad hex type");
+      if (ec != std::errc() || end != t.data() + t.size()) Fail("bad hex type");
       s.remove_prefix(close + 2);
     } else {
-      fail("unknown value data");
+      Fail("unknown value data");
     }
-    std::vector<uint8_t> bytes = hexBytes(s);
+    std::vector<uint8_t> bytes = HexBytes(s);
     RegValue v;
     v.type = type;
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
-      v.text = fromUtf16le(bytes);
+      v.text = FromUtf16le(bytes);
     } else if (type == REG_DWORD && bytes.size() == 4) {
       v.dword = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     } else {
@@ -246,38 +246,38 @@ class Parser {
   }
 
   // Comma-separated byte pairs, continued on following lines after a trailing backslash.
-  std::vector<uint8_t> hexBytes(std::string_view s) {
+  std::vector<uint8_t> HexBytes(std::string_view s) {
     std::vector<uint8_t> bytes;
     for (;;) {
-      s = trim(s);
+      s = Trim(s);
       bool more = !s.empty() && s.back() == '\\';
       if (more) s.remove_suffix(1);
       while (!s.empty()) {
-        s = trim(s);
+        s = Trim(s);
         size_t comma = s.find(',');
-        std::string_view pair = trim(s.substr(0, comma));
+        std::string_view pair = Trim(s.substr(0, comma));
         if (!pair.empty()) {
           uint8_t b = 0;
           auto [end, ec] = std::from_chars(pair.data(), pair.data() + pair.size(), b, 16);
           if (pair.size() > 2 || ec != std::errc() || end != pair.data() + pair.size())
-            fail("bad hex byte");
+            Fail("bad hex byte");
           bytes.push_back(b);
         }
         if (comma == std::string_view::npos) break;
         s.remove_prefix(comma + 1);
       }
       if (!more) break;
-      if (++index_ >= lines_.size()) fail("hex data continues past the end");
+      if (++index_ >= lines_.size()) Fail("hex data continues past the end");
       s = lines_[index_];
     }
     return bytes;
   }
 
-  static std::string fromUtf16le(const std::vector<uint8_t>& b) {
+  static std::string FromUtf16le(const std::vector<uint8_t>& b) {
     std::u16string u;
     for (size_t i = 0; i + 1 < b.size(); i += 2) u += static_cast<char16_t>(b[i] | b[i + 1] << 8);
     if (!u.empty() && u.back() == 0) u.pop_back();  // the terminator; other NULs are data
-    return utf16ToUtf8(u);
+    return Utf16ToUtf8(u);
   }
 
   std::string_view rootName_;
@@ -287,14 +287,14 @@ class Parser {
 
 }  // namespace
 
-RegKey parseRegText(std::string_view text, std::string_view rootName) {
-  return Parser(text, rootName).parse();
+RegKey ParseRegText(std::string_view text, std::string_view rootName) {
+  return Parser(text, rootName).Parse();
 }
 
-std::string formatRegText(const RegKey& root, std::string_view rootName) {
+std::string FormatRegText(const RegKey& root, std::string_view rootName) {
   std::string out(kHeader);
   out += '\n';
-  appendKey(out, root, std::string(rootName), true);
+  AppendKey(out, root, std::string(rootName), true);
   return out;
 }
 

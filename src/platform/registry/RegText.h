@@ -26,8 +26,8 @@ class ERegistryFormat : public std::runtime_error {
 
 // Parses a hive's text; every key path must begin with rootName ("HKEY_CLASSES_ROOT").
 // Throws ERegistryFormat naming the first line that is not understood.
-RegKey parseRegText(std::string_view text, std::string_view rootName);
+RegKey ParseRegText(std::string_view text, std::string_view rootName);
 
-std::string formatRegText(const RegKey& root, std::string_view rootName);
+std::string FormatRegText(const RegKey& root, std::string_view rootName);
 
 }  // namespace pixolet

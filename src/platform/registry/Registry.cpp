@@ -11,7 +11,7 @@
 
 namespace pixolet {
 
-const char* rootName(HKey root) {
+const char* RootName(HKey root) {
   switch (root) {
     case HKey::ClassesRoot:
       return "HKEY_CLASSES_ROOT";
@@ -23,7 +23,7 @@ const char* rootName(HKey root) {
   return "";
 }
 
-std::string systemProductName() {
+std::string SystemProductName() {
   std::string pretty;
   std::ifstream in("/etc/os-release");
   for (std::string line; std::getline(in, line);) {
@@ -39,20 +39,20 @@ std::string systemProductName() {
   return pretty + " (Linux, NT class)";
 }
 
-RegistryHive& registryRoot(HKey root) {
+RegistryHive& RegistryRoot(HKey root) {
   static std::mutex mutex;
   static std::map<std::pair<std::filesystem::path, HKey>, std::unique_ptr<RegistryHive>> hives;
   std::lock_guard lock(mutex);
 
-  const auto dir = paths::configDir();
+  const auto dir = paths::ConfigDir();
   auto& slot = hives[{dir, root}];
   if (!slot) {
-    slot = std::make_unique<RegistryHive>(dir / (std::string(rootName(root)) + ".reg"),
-                                          rootName(root));
+    slot = std::make_unique<RegistryHive>(dir / (std::string(RootName(root)) + ".reg"),
+                                          RootName(root));
     if (root == HKey::LocalMachine)
       for (const char* key : {"Software\\Microsoft\\Windows\\CurrentVersion",
                               "Software\\Microsoft\\Windows NT\\CurrentVersion"})
-        slot->setVolatileValue(key, "ProductName", RegValue::sz(systemProductName()));
+        slot->SetVolatileValue(key, "ProductName", RegValue::Sz(SystemProductName()));
   }
   return *slot;
 }

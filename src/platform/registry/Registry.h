@@ -15,11 +15,11 @@ namespace pixolet {
 
 enum class HKey { ClassesRoot, CurrentUser, LocalMachine };
 
-RegistryHive& registryRoot(HKey root);
+RegistryHive& RegistryRoot(HKey root);
 
-const char* rootName(HKey root);
+const char* RootName(HKey root);
 
 // "<PRETTY_NAME of os-release> (Linux, NT class)".
-std::string systemProductName();
+std::string SystemProductName();
 
 }  // namespace pixolet

@@ -13,7 +13,7 @@ namespace pixolet {
 
 namespace {
 
-std::filesystem::path asideName(const std::filesystem::path& file) {
+std::filesystem::path AsideName(const std::filesystem::path& file) {
   char stamp[32];
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -33,47 +33,47 @@ RegistryHive::RegistryHive(std::filesystem::path file, std::string rootName)
 
 RegistryHive::~RegistryHive() = default;
 
-void RegistryHive::load(std::optional<std::string> text) {
+void RegistryHive::Load(std::optional<std::string> text) {
   tree_ = RegKey();
   if (!text) return;
   try {
-    tree_ = parseRegText(*text, rootName_);
+    tree_ = ParseRegText(*text, rootName_);
   } catch (const ERegistryFormat& e) {
-    const auto aside = asideName(file_.path());
+    const auto aside = AsideName(file_.Path());
     std::error_code ec;
-    std::filesystem::rename(file_.path(), aside, ec);
-    logLine("registry " + file_.path().string() + " cannot be read (" + e.what() + "); kept as " +
+    std::filesystem::rename(file_.Path(), aside, ec);
+    LogLine("registry " + file_.Path().string() + " cannot be read (" + e.what() + "); kept as " +
             aside.string() + ", starting with defaults");
-    file_.invalidate();
+    file_.Invalidate();
   }
 }
 
-void RegistryHive::refreshForRead() {
+void RegistryHive::RefreshForRead() {
   if (batchDepth_ > 0) return;  // the batch holds the lock and the current tree
   try {
     std::error_code ec;
-    if (!std::filesystem::exists(file_.path().parent_path(), ec)) {
-      file_.refresh([this](std::optional<std::string> t) { load(std::move(t)); });
+    if (!std::filesystem::exists(file_.Path().parent_path(), ec)) {
+      file_.Refresh([this](std::optional<std::string> t) { Load(std::move(t)); });
       return;
     }
-    FileLock lock(file_.path(), FileLock::Mode::Shared);
-    file_.refresh([this](std::optional<std::string> t) { load(std::move(t)); });
+    FileLock lock(file_.Path(), FileLock::Mode::Shared);
+    file_.Refresh([this](std::optional<std::string> t) { Load(std::move(t)); });
   } catch (const std::system_error& e) {
-    logLine(std::string("registry read failed: ") + e.what());
+    LogLine(std::string("registry read failed: ") + e.what());
   }
 }
 
-void RegistryHive::writeBack() {
+void RegistryHive::WriteBack() {
   try {
-    file_.write(formatRegText(tree_, rootName_));
+    file_.Write(FormatRegText(tree_, rootName_));
   } catch (const std::system_error& e) {
-    file_.invalidate();  // the tree holds an unsaved change: reload before the next use
+    file_.Invalidate();  // the tree holds an unsaved change: reload before the next use
     throw ERegistryWrite(std::string("cannot write the registry: ") + e.what());
   }
 }
 
 template <typename Change>
-auto RegistryHive::modify(Change change) {
+auto RegistryHive::Modify(Change change) {
   std::lock_guard guard(mutex_);
   if (batchDepth_ > 0) {
     batchDirty_ = true;
@@ -81,87 +81,87 @@ auto RegistryHive::modify(Change change) {
   }
   std::unique_ptr<FileLock> lock;
   try {
-    paths::ensureDir(file_.path().parent_path());
-    lock = std::make_unique<FileLock>(file_.path(), FileLock::Mode::Exclusive);
-    file_.refresh([this](std::optional<std::string> t) { load(std::move(t)); });
+    paths::EnsureDir(file_.Path().parent_path());
+    lock = std::make_unique<FileLock>(file_.Path(), FileLock::Mode::Exclusive);
+    file_.Refresh([this](std::optional<std::string> t) { Load(std::move(t)); });
   } catch (const std::system_error& e) {
     throw ERegistryWrite(std::string("cannot write the registry: ") + e.what());
   }
   if constexpr (std::is_void_v<decltype(change())>) {
     change();
-    writeBack();
+    WriteBack();
   } else {
     auto result = change();
-    writeBack();
+    WriteBack();
     return result;
   }
 }
 
-bool RegistryHive::keyExists(std::string_view key) {
+bool RegistryHive::KeyExists(std::string_view key) {
   std::lock_guard guard(mutex_);
-  refreshForRead();
-  return tree_.find(key) != nullptr || volatile_.find(key) != nullptr;
+  RefreshForRead();
+  return tree_.Find(key) != nullptr || volatile_.Find(key) != nullptr;
 }
 
-std::optional<RegValue> RegistryHive::readValue(std::string_view key, std::string_view name) {
+std::optional<RegValue> RegistryHive::ReadValue(std::string_view key, std::string_view name) {
   std::lock_guard guard(mutex_);
-  refreshForRead();
+  RefreshForRead();
   for (const RegKey* root : {&tree_, &volatile_}) {
-    if (const RegKey* k = root->find(key))
-      if (const RegValue* v = k->value(name)) return *v;
+    if (const RegKey* k = root->Find(key))
+      if (const RegValue* v = k->Value(name)) return *v;
   }
   return std::nullopt;
 }
 
-std::vector<std::string> RegistryHive::valueNames(std::string_view key) {
+std::vector<std::string> RegistryHive::ValueNames(std::string_view key) {
   std::lock_guard guard(mutex_);
-  refreshForRead();
+  RefreshForRead();
   std::vector<std::string> names;
-  if (const RegKey* k = tree_.find(key))
-    for (const auto& [n, v] : k->values()) names.push_back(n);
+  if (const RegKey* k = tree_.Find(key))
+    for (const auto& [n, v] : k->Values()) names.push_back(n);
   return names;
 }
 
-std::vector<std::string> RegistryHive::subKeyNames(std::string_view key) {
+std::vector<std::string> RegistryHive::SubKeyNames(std::string_view key) {
   std::lock_guard guard(mutex_);
-  refreshForRead();
+  RefreshForRead();
   std::vector<std::string> names;
-  if (const RegKey* k = tree_.find(key))
-    for (const auto& c : k->children()) names.push_back(c->name());
+  if (const RegKey* k = tree_.Find(key))
+    for (const auto& c : k->Children()) names.push_back(c->Name());
   return names;
 }
 
-void RegistryHive::createKey(std::string_view key) {
-  modify([&] { tree_.findOrCreate(key); });
+void RegistryHive::CreateKey(std::string_view key) {
+  Modify([&] { tree_.FindOrCreate(key); });
 }
 
-void RegistryHive::writeValue(std::string_view key, std::string_view name, RegValue value) {
-  modify([&] { tree_.findOrCreate(key).setValue(name, std::move(value)); });
+void RegistryHive::WriteValue(std::string_view key, std::string_view name, RegValue value) {
+  Modify([&] { tree_.FindOrCreate(key).SetValue(name, std::move(value)); });
 }
 
-bool RegistryHive::deleteValue(std::string_view key, std::string_view name) {
-  return modify([&] {
-    RegKey* k = tree_.find(key);
-    return k && k->removeValue(name);
+bool RegistryHive::DeleteValue(std::string_view key, std::string_view name) {
+  return Modify([&] {
+    RegKey* k = tree_.Find(key);
+    return k && k->RemoveValue(name);
   });
 }
 
-bool RegistryHive::deleteTree(std::string_view key) {
-  return modify([&] { return tree_.removePath(key); });
+bool RegistryHive::DeleteTree(std::string_view key) {
+  return Modify([&] { return tree_.RemovePath(key); });
 }
 
-void RegistryHive::setVolatileValue(std::string_view key, std::string_view name, RegValue value) {
+void RegistryHive::SetVolatileValue(std::string_view key, std::string_view name, RegValue value) {
   std::lock_guard guard(mutex_);
-  volatile_.findOrCreate(key).setValue(name, std::move(value));
+  volatile_.FindOrCreate(key).SetValue(name, std::move(value));
 }
 
 RegistryHive::Batch::Batch(RegistryHive& hive)
     : hive_(hive), guard_(hive.mutex_), outermost_(hive.batchDepth_ == 0) {
   if (outermost_) {
     try {
-      paths::ensureDir(hive_.file_.path().parent_path());
-      hive_.batchLock_ = std::make_unique<FileLock>(hive_.file_.path(), FileLock::Mode::Exclusive);
-      hive_.file_.refresh([this](std::optional<std::string> t) { hive_.load(std::move(t)); });
+      paths::EnsureDir(hive_.file_.Path().parent_path());
+      hive_.batchLock_ = std::make_unique<FileLock>(hive_.file_.Path(), FileLock::Mode::Exclusive);
+      hive_.file_.Refresh([this](std::optional<std::string> t) { hive_.Load(std::move(t)); });
     } catch (const std::system_error& e) {
       hive_.batchLock_.reset();
       throw ERegistryWrite(std::string("cannot write the registry: ") + e.what());
@@ -171,7 +171,7 @@ RegistryHive::Batch::Batch(RegistryHive& hive)
   ++hive_.batchDepth_;
 }
 
-void RegistryHive::Batch::commit() {
+void RegistryHive::Batch::Commit() {
   if (done_) return;
   done_ = true;
   if (--hive_.batchDepth_ > 0) return;
@@ -179,14 +179,14 @@ void RegistryHive::Batch::commit() {
     RegistryHive& h;
     ~Unlock() { h.batchLock_.reset(); }
   } unlock{hive_};
-  if (hive_.batchDirty_) hive_.writeBack();
+  if (hive_.batchDirty_) hive_.WriteBack();
 }
 
 RegistryHive::Batch::~Batch() {
   try {
-    commit();
+    Commit();
   } catch (const std::exception& e) {
-    logLine(e.what());
+    LogLine(e.what());
   }
 }
 

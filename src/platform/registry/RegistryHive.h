@@ -39,28 +39,28 @@ class RegistryHive {
   RegistryHive(std::filesystem::path file, std::string rootName);
   ~RegistryHive();
 
-  const std::string& rootName() const { return rootName_; }
-  const std::filesystem::path& file() const { return file_.path(); }
+  const std::string& RootName() const { return rootName_; }
+  const std::filesystem::path& File() const { return file_.Path(); }
 
-  bool keyExists(std::string_view key);
-  std::optional<RegValue> readValue(std::string_view key, std::string_view name);
-  std::vector<std::string> valueNames(std::string_view key);
-  std::vector<std::string> subKeyNames(std::string_view key);
+  bool KeyExists(std::string_view key);
+  std::optional<RegValue> ReadValue(std::string_view key, std::string_view name);
+  std::vector<std::string> ValueNames(std::string_view key);
+  std::vector<std::string> SubKeyNames(std::string_view key);
 
-  void createKey(std::string_view key);
-  void writeValue(std::string_view key, std::string_view name, RegValue value);
-  bool deleteValue(std::string_view key, std::string_view name);
+  void CreateKey(std::string_view key);
+  void WriteValue(std::string_view key, std::string_view name, RegValue value);
+  bool DeleteValue(std::string_view key, std::string_view name);
   // Deletes the key with everything below it; false when it did not exist.
-  bool deleteTree(std::string_view key);
+  bool DeleteTree(std::string_view key);
 
   // A value that answers reads but is never stored (system facts such as the product name).
-  void setVolatileValue(std::string_view key, std::string_view name, RegValue value);
+  void SetVolatileValue(std::string_view key, std::string_view name, RegValue value);
 
   class Batch {
    public:
     explicit Batch(RegistryHive& hive);
     ~Batch();  // commits what was not committed yet; a failure there is logged
-    void commit();
+    void Commit();
     Batch(const Batch&) = delete;
     Batch& operator=(const Batch&) = delete;
 
@@ -72,11 +72,11 @@ class RegistryHive {
   };
 
  private:
-  void refreshForRead();
+  void RefreshForRead();
   template <typename Change>
-  auto modify(Change change);
-  void load(std::optional<std::string> text);
-  void writeBack();
+  auto Modify(Change change);
+  void Load(std::optional<std::string> text);
+  void WriteBack();
 
   SharedTextFile file_;
   std::string rootName_;

@@ -25,19 +25,19 @@ constexpr uint32_t kWatchMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 // Long enough for a copy of many files to arrive as one batch, short enough to feel at once.
 constexpr int kPauseMs = 100;
 
-std::string routeOf(PCItemIDList absolute) {
+std::string RouteOf(PCItemIDList absolute) {
   return std::string(reinterpret_cast<const char*>(absolute), ILGetSize(absolute));
 }
 
-PCItemIDList routePidl(const std::string& route) {
+PCItemIDList RoutePidl(const std::string& route) {
   return reinterpret_cast<PCItemIDList>(route.data());
 }
 
-Pidl child(const std::string& route, const std::string& name) {
-  return ILCombine(routePidl(route), MakeItemPidl('F', name).get());
+Pidl Child(const std::string& route, const std::string& name) {
+  return ILCombine(RoutePidl(route), MakeItemPidl('F', name).get());
 }
 
-bool isFolder(const std::string& path) {
+bool IsFolder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -59,7 +59,7 @@ void TShellChangeSource::Start() {
   if (fd_ >= 0) return;
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) {
-    logLine(std::string("Change notification unavailable: ") + std::strerror(errno));
+    LogLine(std::string("Change notification unavailable: ") + std::strerror(errno));
   } else {
     readNotifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
     connect(readNotifier_, &QSocketNotifier::activated, this, &TShellChangeSource::ReadEvents);
@@ -92,22 +92,22 @@ void TShellChangeSource::AddWatch(Folder& folder) {
   folder.wd = ::inotify_add_watch(fd_, folder.path.c_str(), kWatchMask);
   if (folder.wd < 0 && errno == ENOSPC && !limitLogged_) {
     limitLogged_ = true;
-    logLine("Out of inotify watches; further folders are not watched for changes");
+    LogLine("Out of inotify watches; further folders are not watched for changes");
   }
 }
 
 void TShellChangeSource::Watch(PCItemIDList absolute) {
   if (!absolute) return;
-  Folder& folder = folders_[routeOf(absolute)];
+  Folder& folder = folders_[RouteOf(absolute)];
   if (folder.holds++ > 0) return;
-  folder.route = routeOf(absolute);
+  folder.route = RouteOf(absolute);
   folder.path = SHGetPathFromIDList(absolute);
   AddWatch(folder);
 }
 
 void TShellChangeSource::Unwatch(PCItemIDList absolute) {
   if (!absolute) return;
-  auto it = folders_.find(routeOf(absolute));
+  auto it = folders_.find(RouteOf(absolute));
   if (it == folders_.end() || --it->second.holds > 0) return;
   const int wd = it->second.wd;
   folders_.erase(it);
@@ -116,7 +116,7 @@ void TShellChangeSource::Unwatch(PCItemIDList absolute) {
 }
 
 bool TShellChangeSource::Watching(PCItemIDList absolute) const {
-  auto it = folders_.find(routeOf(absolute));
+  auto it = folders_.find(RouteOf(absolute));
   return it != folders_.end() && it->second.wd >= 0;
 }
 
@@ -161,7 +161,7 @@ void TShellChangeSource::ReadEvents() {
       at += sizeof(inotify_event) + ev->len;
       if (ev->mask & IN_Q_OVERFLOW) {
         for (const auto& [route, folder] : folders_)
-          if (folder.wd >= 0) Queue(SHCNE_UPDATEDIR, ILClone(routePidl(route)), nullptr);
+          if (folder.wd >= 0) Queue(SHCNE_UPDATEDIR, ILClone(RoutePidl(route)), nullptr);
         continue;
       }
       if (ev->mask & IN_IGNORED) {
@@ -176,12 +176,12 @@ void TShellChangeSource::ReadEvents() {
       const bool dir = ev->mask & IN_ISDIR;
       for (const Folder* f : folders) {
         if (ev->mask & IN_CREATE) {
-          const bool folder = dir || isFolder(f->path + "/" + name);
-          Queue(folder ? SHCNE_MKDIR : SHCNE_CREATE, child(f->route, name), nullptr);
+          const bool folder = dir || IsFolder(f->path + "/" + name);
+          Queue(folder ? SHCNE_MKDIR : SHCNE_CREATE, Child(f->route, name), nullptr);
         } else if (ev->mask & IN_DELETE) {
-          Queue(dir ? SHCNE_RMDIR : SHCNE_DELETE, child(f->route, name), nullptr);
+          Queue(dir ? SHCNE_RMDIR : SHCNE_DELETE, Child(f->route, name), nullptr);
         } else if (ev->mask & IN_CLOSE_WRITE) {
-          Queue(SHCNE_UPDATEITEM, child(f->route, name), nullptr);
+          Queue(SHCNE_UPDATEITEM, Child(f->route, name), nullptr);
         }
       }
       if (ev->mask & IN_MOVED_FROM) {
@@ -192,12 +192,12 @@ void TShellChangeSource::ReadEvents() {
           const uint32_t word = dir ? SHCNE_RENAMEFOLDER : SHCNE_RENAMEITEM;
           for (const Folder* src : from->second.folders)
             for (const Folder* dst : folders)
-              Queue(word, child(src->route, from->second.name), child(dst->route, name));
+              Queue(word, Child(src->route, from->second.name), Child(dst->route, name));
           moves.erase(from);
         } else {
-          const bool folder = dir || isFolder(folders.front()->path + "/" + name);
+          const bool folder = dir || IsFolder(folders.front()->path + "/" + name);
           for (const Folder* f : folders)
-            Queue(folder ? SHCNE_MKDIR : SHCNE_CREATE, child(f->route, name), nullptr);
+            Queue(folder ? SHCNE_MKDIR : SHCNE_CREATE, Child(f->route, name), nullptr);
         }
       }
     }
@@ -205,7 +205,7 @@ void TShellChangeSource::ReadEvents() {
   // Moved out of everything watched: gone.
   for (auto& [cookie, from] : moves)
     for (const Folder* f : from.folders)
-      Queue(from.dir ? SHCNE_RMDIR : SHCNE_DELETE, child(f->route, from.name), nullptr);
+      Queue(from.dir ? SHCNE_RMDIR : SHCNE_DELETE, Child(f->route, from.name), nullptr);
 }
 
 void TShellChangeSource::Deliver() {

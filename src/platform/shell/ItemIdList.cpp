@@ -9,54 +9,54 @@ namespace pixolet {
 
 namespace {
 
-uint16_t itemSize(PCItemIDList p) {
+uint16_t ItemSize(PCItemIDList p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-void putSize(uint8_t* p, uint16_t size) {
+void PutSize(uint8_t* p, uint16_t size) {
   p[0] = static_cast<uint8_t>(size & 0xFF);
   p[1] = static_cast<uint8_t>(size >> 8);
 }
 
 // Bytes of the items, terminator excluded.
-uint32_t itemsSize(PCItemIDList pidl) {
+uint32_t ItemsSize(PCItemIDList pidl) {
   uint32_t total = 0;
-  for (PCItemIDList p = pidl; itemSize(p) != 0; p += itemSize(p)) total += itemSize(p);
+  for (PCItemIDList p = pidl; ItemSize(p) != 0; p += ItemSize(p)) total += ItemSize(p);
   return total;
 }
 
-Pidl fromBytes(PCItemIDList items, uint32_t size) {
+Pidl FromBytes(PCItemIDList items, uint32_t size) {
   uint8_t* block = PidlManager().Alloc(size + 2);
   if (size) std::memcpy(block, items, size);
-  putSize(block + size, 0);
+  PutSize(block + size, 0);
   return Pidl(block);
 }
 
 }  // namespace
 
 uint32_t ILGetSize(PCItemIDList pidl) {
-  return pidl ? itemsSize(pidl) + 2 : 0;
+  return pidl ? ItemsSize(pidl) + 2 : 0;
 }
 
 PCItemIDList ILGetNext(PCItemIDList pidl) {
-  if (!pidl || itemSize(pidl) == 0) return nullptr;
-  return pidl + itemSize(pidl);
+  if (!pidl || ItemSize(pidl) == 0) return nullptr;
+  return pidl + ItemSize(pidl);
 }
 
 bool ILIsEmpty(PCItemIDList pidl) {
-  return !pidl || itemSize(pidl) == 0;
+  return !pidl || ItemSize(pidl) == 0;
 }
 
 PCItemIDList ILFindLastID(PCItemIDList pidl) {
   if (!pidl) return nullptr;
   PCItemIDList last = pidl;
-  for (PCItemIDList p = pidl; itemSize(p) != 0; p += itemSize(p)) last = p;
+  for (PCItemIDList p = pidl; ItemSize(p) != 0; p += ItemSize(p)) last = p;
   return last;
 }
 
 bool ILRemoveLastID(PItemIDList pidl) {
   if (ILIsEmpty(pidl)) return false;
-  putSize(const_cast<uint8_t*>(ILFindLastID(pidl)), 0);
+  PutSize(const_cast<uint8_t*>(ILFindLastID(pidl)), 0);
   return true;
 }
 
@@ -69,35 +69,35 @@ bool ILIsEqual(PCItemIDList a, PCItemIDList b) {
 bool ILIsParent(PCItemIDList parent, PCItemIDList child, bool immediate) {
   if (!parent || !child) return false;
   PCItemIDList c = child;
-  for (PCItemIDList p = parent; itemSize(p) != 0; p += itemSize(p), c += itemSize(c)) {
-    if (itemSize(c) != itemSize(p) || std::memcmp(p, c, itemSize(p)) != 0) return false;
+  for (PCItemIDList p = parent; ItemSize(p) != 0; p += ItemSize(p), c += ItemSize(c)) {
+    if (ItemSize(c) != ItemSize(p) || std::memcmp(p, c, ItemSize(p)) != 0) return false;
   }
   if (!immediate) return true;
-  return itemSize(c) != 0 && itemSize(c + itemSize(c)) == 0;
+  return ItemSize(c) != 0 && ItemSize(c + ItemSize(c)) == 0;
 }
 
 int ILCount(PCItemIDList pidl) {
   int n = 0;
-  for (PCItemIDList p = pidl; p && itemSize(p) != 0; p += itemSize(p)) ++n;
+  for (PCItemIDList p = pidl; p && ItemSize(p) != 0; p += ItemSize(p)) ++n;
   return n;
 }
 
 Pidl ILClone(PCItemIDList pidl) {
-  return pidl ? fromBytes(pidl, itemsSize(pidl)) : Pidl();
+  return pidl ? FromBytes(pidl, ItemsSize(pidl)) : Pidl();
 }
 
 Pidl ILCloneFirst(PCItemIDList pidl) {
-  return pidl ? fromBytes(pidl, itemSize(pidl)) : Pidl();
+  return pidl ? FromBytes(pidl, ItemSize(pidl)) : Pidl();
 }
 
 Pidl ILCombine(PCItemIDList a, PCItemIDList b) {
   if (!a) return ILClone(b);
   if (!b) return ILClone(a);
-  const uint32_t sa = itemsSize(a), sb = itemsSize(b);
+  const uint32_t sa = ItemsSize(a), sb = ItemsSize(b);
   uint8_t* block = PidlManager().Alloc(sa + sb + 2);
   std::memcpy(block, a, sa);
   std::memcpy(block + sa, b, sb);
-  putSize(block + sa + sb, 0);
+  PutSize(block + sa + sb, 0);
   return Pidl(block);
 }
 
@@ -108,28 +108,28 @@ Pidl ILCloneParent(PCItemIDList pidl) {
 }
 
 Pidl MakeEmptyPidl() {
-  return fromBytes(nullptr, 0);
+  return FromBytes(nullptr, 0);
 }
 
 Pidl MakeItemPidl(char tag, std::string_view payload) {
   const size_t size = 2 + 1 + payload.size();
   if (size > 0xFFFF) throw std::length_error("item identifier too long");
   uint8_t* block = PidlManager().Alloc(size + 2);
-  putSize(block, static_cast<uint16_t>(size));
+  PutSize(block, static_cast<uint16_t>(size));
   block[2] = static_cast<uint8_t>(tag);
   if (!payload.empty()) std::memcpy(block + 3, payload.data(), payload.size());
-  putSize(block + size, 0);
+  PutSize(block + size, 0);
   return Pidl(block);
 }
 
 std::string_view FirstItemBytes(PCItemIDList pidl) {
   if (ILIsEmpty(pidl)) return {};
-  return {reinterpret_cast<const char*>(pidl + 2), static_cast<size_t>(itemSize(pidl) - 2)};
+  return {reinterpret_cast<const char*>(pidl + 2), static_cast<size_t>(ItemSize(pidl) - 2)};
 }
 
 bool FirstItemEqual(PCItemIDList a, PCItemIDList b) {
   if (!a || !b) return a == b;
-  return itemSize(a) == itemSize(b) && std::memcmp(a, b, itemSize(a)) == 0;
+  return ItemSize(a) == ItemSize(b) && std::memcmp(a, b, ItemSize(a)) == 0;
 }
 
 }  // namespace pixolet

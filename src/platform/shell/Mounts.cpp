@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The table escapes blanks, tabs, line breaks and backslashes as octal.
-std::string unescape(const std::string& s) {
+std::string Unescape(const std::string& s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3') {
@@ -28,24 +28,24 @@ std::string unescape(const std::string& s) {
   return out;
 }
 
-bool under(const std::string& path, const std::string& folder) {
+bool Under(const std::string& path, const std::string& folder) {
   return path == folder || path.rfind(folder + "/", 0) == 0;
 }
 
-bool systemMount(const std::string& mountPoint) {
+bool SystemMount(const std::string& mountPoint) {
   for (const char* dir : {"/proc", "/sys", "/dev", "/boot", "/snap", "/var/snap", "/var/lib",
                           "/etc", "/usr", "/efi"}) {
-    if (under(mountPoint, dir)) return true;
+    if (Under(mountPoint, dir)) return true;
   }
-  return under(mountPoint, "/run") && !under(mountPoint, "/run/media");
+  return Under(mountPoint, "/run") && !Under(mountPoint, "/run/media");
 }
 
-bool networkType(const std::string& type) {
+bool NetworkType(const std::string& type) {
   return type == "nfs" || type == "nfs4" || type == "cifs" || type == "smb3" ||
          type == "fuse.sshfs";
 }
 
-bool removableDevice(const std::string& device) {
+bool RemovableDevice(const std::string& device) {
   if (device.rfind("/dev/sr", 0) == 0) return true;
   std::error_code ec;
   const fs::path dev = fs::canonical(device, ec);
@@ -76,17 +76,17 @@ std::vector<TMountedVolume> ParseMountTable(const std::string& text) {
     std::istringstream fields(line);
     std::string device, mountPoint, type;
     if (!(fields >> device >> mountPoint >> type)) continue;
-    device = unescape(device);
-    mountPoint = unescape(mountPoint);
+    device = Unescape(device);
+    mountPoint = Unescape(mountPoint);
     if (mountPoint == "/") {
       volumes[0].device = device;
       volumes[0].fsType = type;
       continue;
     }
     const bool real = device.rfind("/dev/", 0) == 0 && device.rfind("/dev/loop", 0) != 0;
-    if ((!real && !networkType(type)) || systemMount(mountPoint)) continue;
-    const bool removable = under(mountPoint, "/media") || under(mountPoint, "/run/media") ||
-                           (real && removableDevice(device));
+    if ((!real && !NetworkType(type)) || SystemMount(mountPoint)) continue;
+    const bool removable = Under(mountPoint, "/media") || Under(mountPoint, "/run/media") ||
+                           (real && RemovableDevice(device));
     std::erase_if(volumes, [&](const TMountedVolume& v) { return v.mountPoint == mountPoint; });
     volumes.push_back({mountPoint, device, type, removable});
   }

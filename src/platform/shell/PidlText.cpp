@@ -9,7 +9,7 @@ namespace pixolet {
 
 namespace {
 
-int strictDecimal(std::string_view field) {
+int StrictDecimal(std::string_view field) {
   auto fail = [&] {
     throw EConvertError("'" + std::string(field) + "' is not a valid integer value");
   };
@@ -23,7 +23,7 @@ int strictDecimal(std::string_view field) {
 }
 
 // The bytes form items that end exactly with the terminator.
-bool wellFormed(const std::vector<uint8_t>& bytes) {
+bool WellFormed(const std::vector<uint8_t>& bytes) {
   size_t at = 0;
   while (at + 2 <= bytes.size()) {
     const size_t size = bytes[at] | (bytes[at + 1] << 8);
@@ -51,7 +51,7 @@ std::string PidlToText(PCItemIDList pidl) {
 Pidl TextToPidl(std::string_view text) {
   if (text.empty()) return MakeEmptyPidl();
   if (text.front() != '#') {
-    strictDecimal(text.substr(0, text.find('#')));
+    StrictDecimal(text.substr(0, text.find('#')));
     throw EConvertError("Invalid PIDL text");
   }
   std::vector<uint8_t> bytes;
@@ -59,13 +59,13 @@ Pidl TextToPidl(std::string_view text) {
   while (true) {
     const size_t end = text.find('#', at);
     const int value =
-        strictDecimal(text.substr(at, end == std::string_view::npos ? end : end - at));
+        StrictDecimal(text.substr(at, end == std::string_view::npos ? end : end - at));
     if (value > 255) throw EConvertError("Invalid PIDL text");
     bytes.push_back(static_cast<uint8_t>(value));
     if (end == std::string_view::npos) break;
     at = end + 1;
   }
-  if (!wellFormed(bytes)) throw EConvertError("Invalid PIDL text");
+  if (!WellFormed(bytes)) throw EConvertError("Invalid PIDL text");
   uint8_t* block = PidlManager().Alloc(bytes.size());
   std::memcpy(block, bytes.data(), bytes.size());
   return Pidl(block);

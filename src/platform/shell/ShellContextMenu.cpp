@@ -27,13 +27,13 @@ namespace fs = std::filesystem;
 const char kGnomeCopied[] = "x-special/gnome-copied-files";
 const char kKdeCut[] = "application/x-kde-cutselection";
 
-QString qpath(const std::string& path) {
+QString Qpath(const std::string& path) {
   return QString::fromStdString(path);
 }
 
-void putOnClipboard(const std::string& path, bool cut) {
+void PutOnClipboard(const std::string& path, bool cut) {
   auto* data = new QMimeData;
-  const QUrl url = QUrl::fromLocalFile(qpath(path));
+  const QUrl url = QUrl::fromLocalFile(Qpath(path));
   data->setUrls({url});
   // Nautilus reads "copy"/"cut" and the URIs; Dolphin its own cut marker.
   data->setData(kGnomeCopied, QString("%1\n%2").arg(cut ? "cut" : "copy", url.toString()).toUtf8());
@@ -43,7 +43,7 @@ void putOnClipboard(const std::string& path, bool cut) {
 
 // Before a moved item's source goes, its copy must be on the disk and whole: every regular file
 // is flushed and has the size of its original.
-void verifyCopy(const fs::path& source, const fs::path& target) {
+void VerifyCopy(const fs::path& source, const fs::path& target) {
   auto check = [](const fs::path& from, const fs::path& to) {
     std::error_code ec;
     if (!fs::is_regular_file(fs::symlink_status(from, ec))) return;
@@ -62,15 +62,15 @@ void verifyCopy(const fs::path& source, const fs::path& target) {
   if (ec) throw EShellError(source.string() + ": " + ec.message());
 }
 
-bool clipboardIsCut(const QMimeData* data) {
+bool ClipboardIsCut(const QMimeData* data) {
   if (data->hasFormat(kKdeCut)) return data->data(kKdeCut).startsWith('1');
   return data->data(kGnomeCopied).startsWith("cut");
 }
 
-void pasteInto(const std::string& folder) {
+void PasteInto(const std::string& folder) {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   if (!data || !data->hasUrls()) return;
-  const bool cut = clipboardIsCut(data);
+  const bool cut = ClipboardIsCut(data);
   for (const QUrl& url : data->urls()) {
     if (!url.isLocalFile()) continue;
     const fs::path source = url.toLocalFile().toStdString();
@@ -86,7 +86,7 @@ void pasteInto(const std::string& folder) {
     fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) throw EShellError(target.string() + ": " + ec.message());
     if (!cut) continue;
-    verifyCopy(source, target);
+    VerifyCopy(source, target);
     fs::remove_all(source, ec);
     if (ec) throw EShellError(source.string() + ": " + ec.message());
   }
@@ -156,18 +156,18 @@ void FillShellMenu(QMenu& menu, const std::vector<TShellMenuItem>& items) {
 
 void InvokeShellVerb(const std::string& verb, const std::string& path, QWidget* owner) {
   if (verb == "open") {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(path))))
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Qpath(path))))
       throw EShellError(path + ": no application opens this item");
   } else if (verb == "openterminal") {
     const std::string terminal = FindTerminal();
-    if (terminal.empty() || !QProcess::startDetached(qpath(terminal), {}, qpath(path)))
+    if (terminal.empty() || !QProcess::startDetached(Qpath(terminal), {}, Qpath(path)))
       throw EShellError("No terminal could be started");
   } else if (verb == "cut" || verb == "copy") {
-    putOnClipboard(path, verb == "cut");
+    PutOnClipboard(path, verb == "cut");
   } else if (verb == "paste") {
-    pasteInto(path);
+    PasteInto(path);
   } else if (verb == "delete") {
-    if (!QFile::moveToTrash(qpath(path)))
+    if (!QFile::moveToTrash(Qpath(path)))
       throw EShellError(path + ": could not be moved to the trash");
   } else if (verb == "newfolder") {
     std::error_code ec;

@@ -14,7 +14,7 @@ namespace {
 // The posted "report the next event" message.
 const QEvent::Type kReportEvent = static_cast<QEvent::Type>(QEvent::User + 0x404);
 
-std::string keyOf(const TShellBufferedEvent& e) {
+std::string KeyOf(const TShellBufferedEvent& e) {
   Pidl key = ILClone(e.Pidl1.get());
   if (!e.Events.Has(seUpdateDir)) ILRemoveLastID(key.get());
   return std::string(reinterpret_cast<const char*>(key.get()), ILGetSize(key.get()));
@@ -22,7 +22,7 @@ std::string keyOf(const TShellBufferedEvent& e) {
 
 // A rename into another folder stays whole: merged into one folder's update, the other
 // folder would never learn of its new item.
-bool takesPartInMerge(const TShellBufferedEvent& e) {
+bool TakesPartInMerge(const TShellBufferedEvent& e) {
   if (e.Handled || !IsMergeable(e.Events) || !e.Pidl1) return false;
   if ((e.Events.Has(seRenameItem) || e.Events.Has(seRenameFolder)) && e.Pidl2) {
     Pidl a = ILCloneParent(e.Pidl1.get()), b = ILCloneParent(e.Pidl2.get());
@@ -102,11 +102,11 @@ void TShellFileNotifier::Merge() {
   std::unordered_map<std::string, TShellBufferedEvent*> first;
   for (auto it = events_.begin(); it != events_.end();) {
     TShellBufferedEvent& f = **it;
-    if (!takesPartInMerge(f)) {
+    if (!TakesPartInMerge(f)) {
       ++it;
       continue;
     }
-    const std::string key = keyOf(f);
+    const std::string key = KeyOf(f);
     auto [at, inserted] = first.try_emplace(key, &f);
     if (inserted) {
       ++it;

@@ -20,36 +20,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-char tagOf(PCItemIDList item) {
+char TagOf(PCItemIDList item) {
   const std::string_view bytes = FirstItemBytes(item);
   return bytes.empty() ? '\0' : bytes[0];
 }
 
-std::string textOf(PCItemIDList item) {
+std::string TextOf(PCItemIDList item) {
   const std::string_view bytes = FirstItemBytes(item);
   return bytes.empty() ? std::string() : std::string(bytes.substr(1));
 }
 
-std::string join(const std::string& folder, const std::string& name) {
+std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
 
-bool isDirectory(const std::string& path) {
+bool IsDirectory(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool exists(const std::string& path) {
+bool Exists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 // A drive without a medium is known by its device, not by a mount point.
-bool isEmptyDrive(const std::string& volume) {
+bool IsEmptyDrive(const std::string& volume) {
   return volume.rfind("/dev/", 0) == 0;
 }
 
-int kindRank(char tag) {
+int KindRank(char tag) {
   switch (tag) {
     case 'H':
       return 0;
@@ -63,7 +63,7 @@ int kindRank(char tag) {
 }
 
 // Letters compared as their lower case, ASCII only; then the bytes decide.
-int compareNames(const std::string& a, const std::string& b) {
+int CompareNames(const std::string& a, const std::string& b) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char ca = a[i], cb = b[i];
@@ -75,14 +75,14 @@ int compareNames(const std::string& a, const std::string& b) {
   return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
-bool below(const std::string& path, const std::string& folder) {
+bool Below(const std::string& path, const std::string& folder) {
   if (folder == "/") return path.size() > 1 && path[0] == '/';
   return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
          path[folder.size()] == '/';
 }
 
 // Appends one 'F' item per component of `relative` ("a/b/c").
-Pidl appendNames(Pidl base, const std::string& relative) {
+Pidl AppendNames(Pidl base, const std::string& relative) {
   size_t at = 0;
   while (at < relative.size()) {
     size_t end = relative.find('/', at);
@@ -106,10 +106,10 @@ ShellFolderPtr TShellFolder::Desktop() {
 ShellFolderPtr TShellFolder::FromPidl(PCItemIDList absolute) {
   if (!absolute) return nullptr;
   if (ILIsEmpty(absolute)) return Desktop();
-  if (tagOf(ILFindLastID(absolute)) == 'C' && ILCount(absolute) == 1)
+  if (TagOf(ILFindLastID(absolute)) == 'C' && ILCount(absolute) == 1)
     return ShellFolderPtr(new TShellFolder(Kind::Computer, ILClone(absolute), ""));
   const std::string path = SHGetPathFromIDList(absolute);
-  if (path.empty() || !isDirectory(path)) return nullptr;
+  if (path.empty() || !IsDirectory(path)) return nullptr;
   return ShellFolderPtr(new TShellFolder(Kind::FileSystem, ILClone(absolute), path));
 }
 
@@ -119,12 +119,12 @@ ShellFolderPtr TShellFolder::BindToObject(PCItemIDList relative) const {
 }
 
 std::string TShellFolder::ChildPath(PCItemIDList relative) const {
-  switch (tagOf(relative)) {
+  switch (TagOf(relative)) {
     case 'H':
     case 'V':
-      return textOf(relative);
+      return TextOf(relative);
     case 'F':
-      return path_.empty() ? std::string() : join(path_, textOf(relative));
+      return path_.empty() ? std::string() : Join(path_, TextOf(relative));
     default:
       return {};
   }
@@ -164,20 +164,20 @@ std::vector<Pidl> TShellFolder::EnumObjects(uint32_t flags) const {
 
 std::string TShellFolder::GetDisplayNameOf(PCItemIDList relative, uint32_t flags) const {
   if (flags & SHGDN_FORPARSING) return ChildPath(relative);
-  switch (tagOf(relative)) {
+  switch (TagOf(relative)) {
     case 'H':
       return "Home";
     case 'C':
       return "Computer";
     case 'V': {
-      const std::string mount = textOf(relative);
+      const std::string mount = TextOf(relative);
       const std::string name = fs::path(mount).filename().string();
-      if (isEmptyDrive(mount))
+      if (IsEmptyDrive(mount))
         return (name.rfind("sr", 0) == 0 ? "Optical Drive (" : "Removable Drive (") + name + ")";
       return mount == "/" ? "File System" : name;
     }
     case 'F':
-      return textOf(relative);
+      return TextOf(relative);
     default:
       return {};
   }
@@ -185,15 +185,15 @@ std::string TShellFolder::GetDisplayNameOf(PCItemIDList relative, uint32_t flags
 
 std::optional<uint32_t> TShellFolder::GetAttributesOf(PCItemIDList relative, uint32_t mask) const {
   uint32_t a = 0;
-  const char tag = tagOf(relative);
+  const char tag = TagOf(relative);
   const std::string path = ChildPath(relative);
   if (tag == 'C') {
     a = SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR;
-  } else if (tag == 'V' && isEmptyDrive(path)) {
-    if (!exists(path)) return std::nullopt;
+  } else if (tag == 'V' && IsEmptyDrive(path)) {
+    if (!Exists(path)) return std::nullopt;
     a = SFGAO_FOLDER | SFGAO_HASSUBFOLDER | SFGAO_FILESYSANCESTOR | SFGAO_REMOVABLE;
   } else if (tag == 'H' || tag == 'V') {
-    if (!isDirectory(path)) return std::nullopt;
+    if (!IsDirectory(path)) return std::nullopt;
     a = SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR;
     // A volume may hold folders whenever it holds a medium; asking would wake sleeping disks.
     if (tag == 'V' || (mask & SFGAO_HASSUBFOLDER && HasSubfolders(path))) a |= SFGAO_HASSUBFOLDER;
@@ -212,7 +212,7 @@ std::optional<uint32_t> TShellFolder::GetAttributesOf(PCItemIDList relative, uin
       a |= SFGAO_FOLDER | SFGAO_FILESYSANCESTOR;
       if (mask & SFGAO_HASSUBFOLDER && HasSubfolders(path)) a |= SFGAO_HASSUBFOLDER;
     }
-    if (textOf(relative)[0] == '.') a |= SFGAO_HIDDEN;
+    if (TextOf(relative)[0] == '.') a |= SFGAO_HIDDEN;
     if (mask & SFGAO_CANRENAME && ::access(path_.c_str(), W_OK) == 0) a |= SFGAO_CANRENAME;
   } else {
     return std::nullopt;
@@ -221,24 +221,24 @@ std::optional<uint32_t> TShellFolder::GetAttributesOf(PCItemIDList relative, uin
 }
 
 int TShellFolder::CompareIDs(int, PCItemIDList a, PCItemIDList b) const {
-  const char ta = tagOf(a), tb = tagOf(b);
-  if (kindRank(ta) != kindRank(tb)) return kindRank(ta) < kindRank(tb) ? -1 : 1;
-  const std::string na = textOf(a), nb = textOf(b);
+  const char ta = TagOf(a), tb = TagOf(b);
+  if (KindRank(ta) != KindRank(tb)) return KindRank(ta) < KindRank(tb) ? -1 : 1;
+  const std::string na = TextOf(a), nb = TextOf(b);
   if (ta == 'V' && (na == "/" || nb == "/")) return na == nb ? 0 : (na == "/" ? -1 : 1);
-  return compareNames(na, nb);
+  return CompareNames(na, nb);
 }
 
 Pidl TShellFolder::SetNameOf(PCItemIDList relative, const std::string& newName, uint32_t) const {
-  if (tagOf(relative) != 'F' || path_.empty()) throw EShellError("This item cannot be renamed.");
+  if (TagOf(relative) != 'F' || path_.empty()) throw EShellError("This item cannot be renamed.");
   if (newName.empty() || newName == "." || newName == ".." ||
       newName.find('/') != std::string::npos || newName.find('\0') != std::string::npos)
     throw EShellError("The name \"" + newName + "\" is not valid.");
-  const std::string from = ChildPath(relative), to = join(path_, newName);
+  const std::string from = ChildPath(relative), to = Join(path_, newName);
   // Never replace an item that already carries the new name.
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     const int err = errno;
     if (err != EINVAL && err != ENOSYS) throw EShellError(to + ": " + std::strerror(err));
-    if (exists(to)) throw EShellError(to + ": " + std::strerror(EEXIST));
+    if (Exists(to)) throw EShellError(to + ": " + std::strerror(EEXIST));
     if (::rename(from.c_str(), to.c_str()) != 0)
       throw EShellError(to + ": " + std::strerror(errno));
   }
@@ -247,8 +247,8 @@ Pidl TShellFolder::SetNameOf(PCItemIDList relative, const std::string& newName, 
 
 Pidl TShellFolder::ParseDisplayName(const std::string& path) const {
   const std::string full =
-      NormalFolderPath(!path.empty() && path[0] == '/' ? path : join(path_, path));
-  if (path.empty() || !exists(full)) throw EShellError("The path \"" + path + "\" does not exist.");
+      NormalFolderPath(!path.empty() && path[0] == '/' ? path : Join(path_, path));
+  if (path.empty() || !Exists(full)) throw EShellError("The path \"" + path + "\" does not exist.");
   return PidlFromPath(full);
 }
 
@@ -256,17 +256,17 @@ std::string SHGetPathFromIDList(PCItemIDList absolute) {
   if (!absolute) return {};
   std::string path = DesktopDirectory();
   for (PCItemIDList p = absolute; !ILIsEmpty(p); p = ILGetNext(p)) {
-    switch (tagOf(p)) {
+    switch (TagOf(p)) {
       case 'H':
       case 'V':
-        path = textOf(p);
+        path = TextOf(p);
         break;
       case 'C':
         path.clear();
         break;
       case 'F':
         if (path.empty()) return {};
-        path = join(path, textOf(p));
+        path = Join(path, TextOf(p));
         break;
       default:
         return {};
@@ -278,18 +278,18 @@ std::string SHGetPathFromIDList(PCItemIDList absolute) {
 Pidl PidlFromPath(const std::string& rawPath) {
   const std::string path = NormalFolderPath(rawPath);
   const std::string home = HomeDirectory();
-  if (home != "/" && (path == home || below(path, home)))
-    return appendNames(MakeItemPidl('H', home), path.substr(home.size()));
+  if (home != "/" && (path == home || Below(path, home)))
+    return AppendNames(MakeItemPidl('H', home), path.substr(home.size()));
   // The volume with the longest mount point that holds the path; the root holds everything.
   const TMountedVolume* volume = nullptr;
   const std::vector<TMountedVolume> volumes = MountedVolumes();
   for (const TMountedVolume& v : volumes) {
-    const bool holds = path == v.mountPoint || below(path, v.mountPoint);
+    const bool holds = path == v.mountPoint || Below(path, v.mountPoint);
     if (holds && (!volume || v.mountPoint.size() > volume->mountPoint.size())) volume = &v;
   }
   const std::string mountPoint = volume ? volume->mountPoint : std::string(1, '/');
   Pidl base = ILCombine(MakeItemPidl('C', "").get(), MakeItemPidl('V', mountPoint).get());
-  return appendNames(std::move(base),
+  return AppendNames(std::move(base),
                      path.size() > mountPoint.size() ? path.substr(mountPoint.size()) : "");
 }
 
@@ -308,11 +308,11 @@ std::optional<uint32_t> AttributesOf(PCItemIDList absolute, uint32_t mask) {
 }
 
 bool IsVolumeItem(PCItemIDList absolute) {
-  return !ILIsEmpty(absolute) && tagOf(ILFindLastID(absolute)) == 'V';
+  return !ILIsEmpty(absolute) && TagOf(ILFindLastID(absolute)) == 'V';
 }
 
 std::string VolumeMountPoint(PCItemIDList absolute) {
-  return IsVolumeItem(absolute) ? textOf(ILFindLastID(absolute)) : std::string();
+  return IsVolumeItem(absolute) ? TextOf(ILFindLastID(absolute)) : std::string();
 }
 
 bool HasSubfolders(const std::string& dir) {

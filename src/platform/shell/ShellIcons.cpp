@@ -12,7 +12,7 @@ namespace {
 
 // Without a desktop session Qt knows no theme and finds no folder icon; an installed theme
 // with the freedesktop names serves as the fallback then.
-void ensureFallbackTheme() {
+void EnsureFallbackTheme() {
   static bool done = false;
   if (done) return;
   done = true;
@@ -27,8 +27,8 @@ void ensureFallbackTheme() {
   }
 }
 
-QIcon themed(const std::string& name) {
-  ensureFallbackTheme();
+QIcon Themed(const std::string& name) {
+  EnsureFallbackTheme();
   // Themes without the exact name usually have its generic parent ("drive-removable-media").
   static const std::pair<const char*, const char*> kFallbacks[] = {
       {"folder-open", "folder"},
@@ -44,11 +44,11 @@ QIcon themed(const std::string& name) {
   return icon;
 }
 
-std::string fileIconName(const std::string& path) {
+std::string FileIconName(const std::string& path) {
   static QMimeDatabase db;
   const QMimeType type =
       db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension);
-  ensureFallbackTheme();
+  EnsureFallbackTheme();
   if (QIcon::hasThemeIcon(type.iconName())) return type.iconName().toStdString();
   if (QIcon::hasThemeIcon(type.genericIconName())) return type.genericIconName().toStdString();
   return "text-x-generic";
@@ -65,7 +65,7 @@ int TSystemImageList::IndexOf(const std::string& iconName) {
   for (size_t i = 0; i < names_.size(); ++i)
     if (names_[i] == iconName) return static_cast<int>(i);
   names_.push_back(iconName);
-  icons_.push_back(themed(iconName));
+  icons_.push_back(Themed(iconName));
   return static_cast<int>(names_.size() - 1);
 }
 
@@ -78,7 +78,7 @@ int ShellIconIndexOfPath(const std::string& path, bool open) {
   if (::stat(path.c_str(), &st) != 0) return -1;
   TSystemImageList& list = TSystemImageList::Shared();
   if (S_ISDIR(st.st_mode)) return list.IndexOf(open ? "folder-open" : "folder");
-  return list.IndexOf(fileIconName(path));
+  return list.IndexOf(FileIconName(path));
 }
 
 int ShellIconIndex(PCItemIDList absolute, bool open) {

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString permissionText(const QFileInfo& info) {
+QString PermissionText(const QFileInfo& info) {
   const QFile::Permissions p = info.permissions();
   QString s;
   const QFile::Permission bits[] = {QFile::ReadOwner, QFile::WriteOwner, QFile::ExeOwner,
@@ -26,7 +26,7 @@ QString permissionText(const QFileInfo& info) {
   return QString("%1  (owner %2, group %3)").arg(s, info.owner(), info.group());
 }
 
-QLabel* selectable(const QString& text) {
+QLabel* Selectable(const QString& text) {
   auto* label = new QLabel(text);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
@@ -49,20 +49,20 @@ TShellPropertiesDialog::TShellPropertiesDialog(const std::string& path, QWidget*
   setWindowTitle(
       QString("%1 Properties").arg(info.fileName().isEmpty() ? info.filePath() : info.fileName()));
   auto* form = new QFormLayout;
-  form->addRow("Name:", selectable(info.fileName().isEmpty() ? info.filePath() : info.fileName()));
+  form->addRow("Name:", Selectable(info.fileName().isEmpty() ? info.filePath() : info.fileName()));
   const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-  form->addRow("Type:", selectable(info.isDir() ? QString("Folder") : type.comment()));
-  form->addRow("Location:", selectable(info.absolutePath()));
-  size_ = selectable("Counting...");
+  form->addRow("Type:", Selectable(info.isDir() ? QString("Folder") : type.comment()));
+  form->addRow("Location:", Selectable(info.absolutePath()));
+  size_ = Selectable("Counting...");
   form->addRow("Size:", size_);
   if (info.isDir()) {
-    contains_ = selectable("Counting...");
+    contains_ = Selectable("Counting...");
     form->addRow("Contains:", contains_);
   }
   const QLocale locale;
-  form->addRow("Modified:", selectable(locale.toString(info.lastModified(), QLocale::LongFormat)));
-  form->addRow("Accessed:", selectable(locale.toString(info.lastRead(), QLocale::LongFormat)));
-  form->addRow("Permissions:", selectable(permissionText(info)));
+  form->addRow("Modified:", Selectable(locale.toString(info.lastModified(), QLocale::LongFormat)));
+  form->addRow("Accessed:", Selectable(locale.toString(info.lastRead(), QLocale::LongFormat)));
+  form->addRow("Permissions:", Selectable(PermissionText(info)));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);

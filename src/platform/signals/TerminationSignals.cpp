@@ -15,7 +15,7 @@ namespace {
 int g_pipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-void onSignal(int sig) {
+void OnSignal(int sig) {
   const int saved = errno;
   const char byte = static_cast<char>(sig);
   [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1);
@@ -34,7 +34,7 @@ TerminationSignals::TerminationSignals(std::function<void(int)> callback, QObjec
       if (onSignal_) onSignal_(byte);
   });
   struct sigaction sa {};
-  sa.sa_handler = onSignal;
+  sa.sa_handler = OnSignal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   for (int s : kSignals) ::sigaction(s, &sa, nullptr);

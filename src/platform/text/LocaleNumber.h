@@ -9,11 +9,11 @@
 
 namespace pixolet {
 
-std::string formatFloatLocale(double value);
+std::string FormatFloatLocale(double value);
 // Accepts the locale's separator (and '.' too, so that files written in another locale still
 // read); nullopt when the text is not a whole number.
-std::optional<double> parseFloatLocale(std::string_view text);
+std::optional<double> ParseFloatLocale(std::string_view text);
 
-std::string localeDecimalSeparator();
+std::string LocaleDecimalSeparator();
 
 }  // namespace pixolet

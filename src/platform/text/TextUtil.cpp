@@ -4,35 +4,35 @@
 
 namespace pixolet {
 
-std::string asciiLower(std::string_view s) {
+std::string AsciiLower(std::string_view s) {
   std::string r(s);
   for (char& c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
 }
 
-std::string asciiUpper(std::string_view s) {
+std::string AsciiUpper(std::string_view s) {
   std::string r(s);
   for (char& c : r)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return r;
 }
 
-bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && asciiLower(a) == asciiLower(b);
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
-bool containsIgnoreCase(std::string_view haystack, std::string_view needle) {
-  return asciiLower(haystack).find(asciiLower(needle)) != std::string::npos;
+bool ContainsIgnoreCase(std::string_view haystack, std::string_view needle) {
+  return AsciiLower(haystack).find(AsciiLower(needle)) != std::string::npos;
 }
 
-std::string_view trim(std::string_view s) {
+std::string_view Trim(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
 }
 
-std::vector<std::string_view> splitNonEmpty(std::string_view s, char delimiter) {
+std::vector<std::string_view> SplitNonEmpty(std::string_view s, char delimiter) {
   std::vector<std::string_view> parts;
   while (!s.empty()) {
     const size_t cut = s.find(delimiter);
@@ -54,7 +54,7 @@ std::string LowerExt(std::string_view name) {
   return ext;
 }
 
-std::string removeQuotes(std::string_view s) {
+std::string RemoveQuotes(std::string_view s) {
   std::string r;
   r.reserve(s.size());
   for (char c : s)
@@ -62,7 +62,7 @@ std::string removeQuotes(std::string_view s) {
   return r;
 }
 
-std::optional<int32_t> parseInt32(std::string_view s) {
+std::optional<int32_t> ParseInt32(std::string_view s) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   int32_t v = 0;
@@ -71,7 +71,7 @@ std::optional<int32_t> parseInt32(std::string_view s) {
   return v;
 }
 
-std::u16string utf8ToUtf16(std::string_view s) {
+std::u16string Utf8ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   size_t i = 0;
@@ -110,7 +110,7 @@ std::u16string utf8ToUtf16(std::string_view s) {
   return out;
 }
 
-std::string utf16ToUtf8(std::u16string_view s) {
+std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   out.reserve(s.size());
   auto put = [&out](char32_t cp) {

@@ -90,7 +90,7 @@ TEST(Config, KilledDuringSaveLeavesALoadableHive) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     const auto file = test::home() / "pixolet" / "HKEY_CURRENT_USER.reg";
-    EXPECT_NO_THROW(parseRegText(test::readFile(file), "HKEY_CURRENT_USER")) << delayUs;
+    EXPECT_NO_THROW(ParseRegText(test::readFile(file), "HKEY_CURRENT_USER")) << delayUs;
   }
 }
 

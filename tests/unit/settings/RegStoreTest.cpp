@@ -46,25 +46,25 @@ TEST(RegStore, WritersChooseTypesForNewValues) {
 }
 
 TEST(RegStore, ExistingTypeWins) {
-  auto& hive = registryRoot(HKey::CurrentUser);
+  auto& hive = RegistryRoot(HKey::CurrentUser);
   const std::string key = KeyOf("Main");
-  hive.writeValue(key, "Dword", RegValue::fromDword(1));
-  hive.writeValue(key, "Bin", RegValue::binary({}));
-  hive.writeValue(key, "Exp", RegValue::expandSz(""));
+  hive.WriteValue(key, "Dword", RegValue::FromDword(1));
+  hive.WriteValue(key, "Bin", RegValue::Binary({}));
+  hive.WriteValue(key, "Exp", RegValue::ExpandSz(""));
 
   EXPECT_TRUE(RegReadBool("Main", "Dword", false));  // REG_DWORD 1 reads as true
   RegWriteBool("Main", "Dword", false);
-  EXPECT_EQ(hive.readValue(key, "Dword")->type, REG_DWORD);
-  EXPECT_EQ(hive.readValue(key, "Dword")->dword, 0u);
+  EXPECT_EQ(hive.ReadValue(key, "Dword")->type, REG_DWORD);
+  EXPECT_EQ(hive.ReadValue(key, "Dword")->dword, 0u);
   RegWriteBool("Main", "Dword", true);
-  EXPECT_EQ(hive.readValue(key, "Dword")->dword, 0xFFFFFFFFu);
+  EXPECT_EQ(hive.ReadValue(key, "Dword")->dword, 0xFFFFFFFFu);
 
   RegWriteStr("Main", "Bin", "A1F");  // odd length: a leading zero is added
-  EXPECT_EQ(hive.readValue(key, "Bin")->bytes, (std::vector<uint8_t>{0x0A, 0x1F}));
+  EXPECT_EQ(hive.ReadValue(key, "Bin")->bytes, (std::vector<uint8_t>{0x0A, 0x1F}));
   EXPECT_EQ(ReadRegValueText(HKey::CurrentUser, path("Main", "Bin")).text, "0A1F");
 
   RegWriteStr("Main", "Exp", "%HOME%");
-  EXPECT_EQ(hive.readValue(key, "Exp")->type, REG_EXPAND_SZ);
+  EXPECT_EQ(hive.ReadValue(key, "Exp")->type, REG_EXPAND_SZ);
   EXPECT_EQ(ReadRegValueText(HKey::CurrentUser, path("Main", "Exp")).text, "%HOME%");
 }
 
@@ -89,7 +89,7 @@ TEST(RegStore, DefaultValueAndSections) {
   EXPECT_EQ(ReadRegValueText(HKey::ClassesRoot, ".jpg\\").text, "Pixol.jpg");
 
   EXPECT_FALSE(RegSectionExists("Panel Folders"));
-  registryRoot(HKey::CurrentUser).createKey(KeyOf("Panel Folders"));
+  RegistryRoot(HKey::CurrentUser).CreateKey(KeyOf("Panel Folders"));
   EXPECT_FALSE(RegSectionExists("Panel Folders"));  // a key without values does not count
   RegWriteBool("Panel Folders", "Docked", true);
   EXPECT_TRUE(RegSectionExists("Panel Folders"));
@@ -115,9 +115,9 @@ TEST(RegStore, WindowsFamilyFromTheProductName) {
                {"", 5}};
   for (const auto& c : cases) {
     // The 9x key is read first; a stored empty one falls through to the NT key.
-    registryRoot(HKey::LocalMachine)
-        .writeValue("Software\\Microsoft\\Windows\\CurrentVersion", "ProductName",
-                    RegValue::sz(c.name));
+    RegistryRoot(HKey::LocalMachine)
+        .WriteValue("Software\\Microsoft\\Windows\\CurrentVersion", "ProductName",
+                    RegValue::Sz(c.name));
     EXPECT_EQ(GetWindowsFamily(), c.family) << c.name;
   }
 }

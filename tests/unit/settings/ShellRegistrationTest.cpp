@@ -20,15 +20,15 @@ namespace {
 namespace fs = std::filesystem;
 
 RegistryHive& hkcr() {
-  return registryRoot(HKey::ClassesRoot);
+  return RegistryRoot(HKey::ClassesRoot);
 }
 
 void setDefault(const std::string& key, const std::string& text) {
-  hkcr().writeValue(key, "", RegValue::sz(text));
+  hkcr().WriteValue(key, "", RegValue::Sz(text));
 }
 
 std::optional<std::string> defaultOf(const std::string& key) {
-  auto v = hkcr().readValue(key, "");
+  auto v = hkcr().ReadValue(key, "");
   return v ? std::optional(v->text) : std::nullopt;
 }
 
@@ -42,10 +42,10 @@ std::string prevShell(const std::string& ext) {
 }
 
 std::string exe() {
-  return paths::executablePath().string();
+  return paths::ExecutablePath().string();
 }
 std::string dir() {
-  return paths::executablePath().parent_path().string() + "/";
+  return paths::ExecutablePath().parent_path().string() + "/";
 }
 std::string cmd() {
   return exe() + " \"%1\"";
@@ -54,9 +54,9 @@ std::string cmd() {
 // Every value of the hive as "key|name" -> text; keys without values do not show.
 std::map<std::string, std::string> dump(RegistryHive& hive, const std::string& key = "") {
   std::map<std::string, std::string> out;
-  for (const auto& name : hive.valueNames(key))
-    out[key + "|" + name] = hive.readValue(key, name)->text;
-  for (const auto& sub : hive.subKeyNames(key)) {
+  for (const auto& name : hive.ValueNames(key))
+    out[key + "|" + name] = hive.ReadValue(key, name)->text;
+  for (const auto& sub : hive.SubKeyNames(key)) {
     auto below = dump(hive, key.empty() ? sub : key + "\\" + sub);
     out.insert(below.begin(), below.end());
   }
@@ -92,10 +92,10 @@ std::multimap<std::string, std::string> defaultApplications(const std::string& t
 }
 
 fs::path appsDir() {
-  return paths::xdgDataHome() / "applications";
+  return paths::XdgDataHome() / "applications";
 }
 fs::path mimeApps() {
-  return paths::xdgConfigHome() / "mimeapps.list";
+  return paths::XdgConfigHome() / "mimeapps.list";
 }
 
 // The desktop's database refresher is started detached; keep it out of the temporary homes.
@@ -156,7 +156,7 @@ TEST_F(ShellRegistration, RegisteringTwiceKeepsTheFirstPreviousOwner) {
   setDefault(".png", "PIXOL.PNG");
   RegisterExtension(".png", "PNG");
   EXPECT_EQ(prevShell(".png"), "<none>");
-  EXPECT_FALSE(hkcr().keyExists("Pixol.png"));
+  EXPECT_FALSE(hkcr().KeyExists("Pixol.png"));
 }
 
 TEST_F(ShellRegistration, UnregisterGivesBackOrRemoves) {
@@ -174,20 +174,20 @@ TEST_F(ShellRegistration, UnregisterGivesBackOrRemoves) {
       {"extension key gone meanwhile", "jpegfile", true, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    hkcr().deleteTree(".jpg");
-    hkcr().deleteTree("Pixol.jpg");
-    registryRoot(HKey::CurrentUser).deleteTree(std::string(kRegBase) + "PrevShell");
+    hkcr().DeleteTree(".jpg");
+    hkcr().DeleteTree("Pixol.jpg");
+    RegistryRoot(HKey::CurrentUser).DeleteTree(std::string(kRegBase) + "PrevShell");
     if (c.before) setDefault(".jpg", *c.before);
     setDefault("jpegfile\\Shell\\Open\\Command", "viewer \"%1\"");
 
     RegisterExtension(".jpg", "JPEG Image");
     if (c.otherOwnerMeanwhile) setDefault(".jpg", *c.otherOwnerMeanwhile);
-    if (c.deleteExtKeyBeforeUnregister) hkcr().deleteTree(".jpg");
+    if (c.deleteExtKeyBeforeUnregister) hkcr().DeleteTree(".jpg");
     UnregisterExtension(".jpg");
 
     EXPECT_EQ(defaultOf(".jpg"), c.after) << c.name;
-    EXPECT_EQ(hkcr().keyExists(".jpg"), c.after.has_value()) << c.name;
-    EXPECT_EQ(hkcr().keyExists("Pixol.jpg"), c.deleteExtKeyBeforeUnregister) << c.name;
+    EXPECT_EQ(hkcr().KeyExists(".jpg"), c.after.has_value()) << c.name;
+    EXPECT_EQ(hkcr().KeyExists("Pixol.jpg"), c.deleteExtKeyBeforeUnregister) << c.name;
     EXPECT_EQ(prevShell(".jpg"), c.before.value_or("")) << c.name;
     EXPECT_EQ(defaultOf("jpegfile\\Shell\\Open\\Command"), "viewer \"%1\"") << c.name;
   }
@@ -200,13 +200,13 @@ TEST_F(ShellRegistration, UnregisterGivesBackOrRemoves) {
 
 TEST_F(ShellRegistration, FailedWriteEndsTheOperation) {
   // A folder where the hive file belongs cannot be replaced, so every write fails.
-  fs::create_directories(hkcr().file());
+  fs::create_directories(hkcr().File());
   EXPECT_THROW(RegisterExtension(".jpg", "JPEG Image"), ERegistryWrite);
   EXPECT_THROW(InstallAll(), ERegistryWrite);
   // Stopped at the first key: the desktop was never told.
   EXPECT_FALSE(fs::exists(appsDir() / "pixolet.desktop"));
-  EXPECT_FALSE(fs::exists(desktop::nautilusScriptFile()));
-  fs::remove(hkcr().file());
+  EXPECT_FALSE(fs::exists(desktop::NautilusScriptFile()));
+  fs::remove(hkcr().File());
 }
 
 TEST_F(ShellRegistration, AssociationVerbs) {
@@ -225,21 +225,21 @@ TEST_F(ShellRegistration, AssociationVerbs) {
     std::optional<RegValue> value;
     bool open, edit;
   } cases[] = {
-      {".jpg", RegValue::sz("jpegfile"), true, true},
-      {".jpe", RegValue::sz("JPEGFILE"), true, true},
-      {".png", RegValue::sz("pngfile"), false, true},
-      {".txt", RegValue::sz("txtfile"), false, false},
-      {".nfo", RegValue::sz(""), false, false},
+      {".jpg", RegValue::Sz("jpegfile"), true, true},
+      {".jpe", RegValue::Sz("JPEGFILE"), true, true},
+      {".png", RegValue::Sz("pngfile"), false, true},
+      {".txt", RegValue::Sz("txtfile"), false, false},
+      {".nfo", RegValue::Sz(""), false, false},
       {".diz", std::nullopt, false, false},
-      {".bmp", RegValue::sz("Pixol.bmp"), false, false},  // own: "Open with Pixolet" hidden
-      {".gif", RegValue::sz("pixol.GIF"), false, true},   // own, with an edit command
-      {".tif", RegValue::expandSz("%PIXOLET_TEST_TYPE%"), true, true},
-      {".tiff", RegValue::sz("%PIXOLET_TEST_TYPE%"), false, false},  // not expandable
-      {".pcx", RegValue::fromDword(7), false, false},
-      {".pcc", RegValue::sz(std::string(513, 'x')), false, false},  // too long to read
+      {".bmp", RegValue::Sz("Pixol.bmp"), false, false},  // own: "Open with Pixolet" hidden
+      {".gif", RegValue::Sz("pixol.GIF"), false, true},   // own, with an edit command
+      {".tif", RegValue::ExpandSz("%PIXOLET_TEST_TYPE%"), true, true},
+      {".tiff", RegValue::Sz("%PIXOLET_TEST_TYPE%"), false, false},  // not expandable
+      {".pcx", RegValue::FromDword(7), false, false},
+      {".pcc", RegValue::Sz(std::string(513, 'x')), false, false},  // too long to read
   };
   for (const auto& c : cases) {
-    if (c.value) hkcr().writeValue(c.ext, "", *c.value);
+    if (c.value) hkcr().WriteValue(c.ext, "", *c.value);
     const TAssociationVerbs v = AssociationVerbs(c.ext);
     EXPECT_EQ(v.open, c.open) << c.ext;
     EXPECT_EQ(v.edit, c.edit) << c.ext;
@@ -289,15 +289,15 @@ TEST_F(ShellRegistration, VerbAndJobTablesInstallAndRemove) {
   EXPECT_TRUE(BrowseVerbsInstalled());
   RemoveBrowseVerbs();
   EXPECT_FALSE(BrowseVerbsInstalled());
-  EXPECT_FALSE(hkcr().keyExists("Applications\\Pixol.exe"));
+  EXPECT_FALSE(hkcr().KeyExists("Applications\\Pixol.exe"));
 }
 
 TEST_F(ShellRegistration, ContextMenuActions) {
-  const fs::path files[] = {desktop::dolphinServiceMenuFile(), desktop::nautilusScriptFile(),
-                            desktop::nemoActionFile()};
+  const fs::path files[] = {desktop::DolphinServiceMenuFile(), desktop::NautilusScriptFile(),
+                            desktop::NemoActionFile()};
   InstallContextMenu();
   EXPECT_TRUE(ContextMenuInstalled());
-  EXPECT_EQ(hkcr().readValue("*\\shellex\\ContextMenuHandlers\\Pixol", "Path")->text, exe());
+  EXPECT_EQ(hkcr().ReadValue("*\\shellex\\ContextMenuHandlers\\Pixol", "Path")->text, exe());
   for (const auto& f : files) EXPECT_TRUE(fs::exists(f)) << f;
   for (const auto& f : {files[0], files[1]})
     EXPECT_NE(fs::status(f).permissions() & fs::perms::owner_exec, fs::perms::none) << f;
@@ -324,7 +324,7 @@ TEST_F(ShellRegistration, InstallThenUninstallRestoresTheHive) {
   EXPECT_EQ(prevShell(".bmp"), "");
   EXPECT_TRUE(BrowseVerbsInstalled());
   EXPECT_TRUE(ContextMenuInstalled());
-  EXPECT_TRUE(hkcr().keyExists("Pixol.pxp"));
+  EXPECT_TRUE(hkcr().KeyExists("Pixol.pxp"));
   EXPECT_TRUE(fs::exists(appsDir() / "pixolet.desktop"));
   EXPECT_TRUE(fs::exists(appsDir() / "pixolet-browse.desktop"));
 
@@ -332,7 +332,7 @@ TEST_F(ShellRegistration, InstallThenUninstallRestoresTheHive) {
   EXPECT_EQ(dump(hkcr()), before);
   EXPECT_FALSE(fs::exists(appsDir() / "pixolet.desktop"));
   EXPECT_FALSE(fs::exists(appsDir() / "pixolet-browse.desktop"));
-  EXPECT_FALSE(fs::exists(desktop::nautilusScriptFile()));
+  EXPECT_FALSE(fs::exists(desktop::NautilusScriptFile()));
 }
 
 TEST_F(ShellRegistration, DesktopEntriesFollowTheHive) {
@@ -366,7 +366,7 @@ TEST_F(ShellRegistration, DesktopEntriesFollowTheHive) {
   for (const char* line : {"Name=Pixolet\n", "Icon=pixolet\n", "Terminal=false\n",
                            "Type=Application\n", "Categories=Graphics;Viewer;AudioVideo;\n"})
     EXPECT_NE(text.find(line), std::string::npos) << line;
-  EXPECT_NE(text.find("Exec=" + desktop::desktopExecArg(exe()) + " %f\n"), std::string::npos);
+  EXPECT_NE(text.find("Exec=" + desktop::DesktopExecArg(exe()) + " %f\n"), std::string::npos);
   // Every kind the program opens is offered, associated or not.
   for (const char* mime :
        {"image/jpeg;", "image/png;", "audio/midi;", "video/x-msvideo;", "text/plain;",
@@ -393,7 +393,7 @@ TEST_F(ShellRegistration, MimeAppsRoundTrip) {
   };
   for (const auto& original : originals) {
     fs::remove(mimeApps());
-    registryRoot(HKey::CurrentUser).deleteTree(std::string(kRegBase) + "PrevDesktop");
+    RegistryRoot(HKey::CurrentUser).DeleteTree(std::string(kRegBase) + "PrevDesktop");
     if (original) test::writeFile(mimeApps().lexically_relative(test::home()), *original);
 
     InstallAll();

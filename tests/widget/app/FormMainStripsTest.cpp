@@ -86,15 +86,15 @@ std::string writeGif(const std::string& name, int frames) {
 }
 
 void writeBackground(const char* name, QColor colour) {
-  fs::create_directories(paths::backgroundsDir());
+  fs::create_directories(paths::BackgroundsDir());
   QImage picture(8, 6, QImage::Format_RGB32);
   picture.fill(colour);
-  QVERIFY(picture.save(QString::fromStdString((paths::backgroundsDir() / name).string()), "BMP"));
+  QVERIFY(picture.save(QString::fromStdString((paths::BackgroundsDir() / name).string()), "BMP"));
 }
 
 void writeBrokenBackground(const char* name) {
-  fs::create_directories(paths::backgroundsDir());
-  std::ofstream(paths::backgroundsDir() / name) << "BM not a bitmap";
+  fs::create_directories(paths::BackgroundsDir());
+  std::ofstream(paths::BackgroundsDir() / name) << "BM not a bitmap";
 }
 
 // The image viewer is a scrolling view with its own fill colour and texture; the places of the

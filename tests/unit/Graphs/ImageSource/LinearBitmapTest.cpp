@@ -143,7 +143,7 @@ TEST(BitmapLoaders, FirstMatchWinsAndFileErrorsAreReported) {
   RegisterStandardLoaders();
   FilterLoader fileOnly("Odd (*.odd)|*.odd", kLoadsFile);
   BitmapLoaders().Add(&fileOnly);
-  const fs::path dir = paths::configDir();
+  const fs::path dir = paths::ConfigDir();
   fs::create_directories(dir);
 
   TLinearBitmap b;
@@ -160,7 +160,7 @@ TEST(BitmapLoaders, FirstMatchWinsAndFileErrorsAreReported) {
 // BMP and JPEG through files, in both pixel formats.
 TEST(BitmapLoaders, BmpAndJpegRoundTrips) {
   RegisterStandardLoaders();
-  const fs::path dir = paths::configDir();
+  const fs::path dir = paths::ConfigDir();
   fs::create_directories(dir);
   TLinearBitmap picture;
   picture.New(16, 8, TPixelFormat::pf24bit);

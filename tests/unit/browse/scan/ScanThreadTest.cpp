@@ -110,7 +110,7 @@ bool waitFor(const std::function<bool()>& done) {
 }
 
 fs::path makeFolder(const std::string& name, const std::vector<std::string>& files) {
-  const fs::path dir = paths::configDir() / name;
+  const fs::path dir = paths::ConfigDir() / name;
   fs::create_directories(dir / "sub");
   for (const auto& f : files) std::ofstream(dir / f) << "x";
   return dir;

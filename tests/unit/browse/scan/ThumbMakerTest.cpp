@@ -172,7 +172,7 @@ struct Tree {
 
 TEST(ThumbnailBuilder, CollectsBuildsAndReusesTheStore) {
   Tree tree;
-  TThumbDataClient store(paths::thumbStoreDir());
+  TThumbDataClient store(paths::ThumbStoreDir());
   TThumbnailBuilder builder;
   builder.Store = &store;
   builder.RootFolder = tree.root.string();
@@ -210,7 +210,7 @@ TEST(ThumbnailBuilder, CollectsBuildsAndReusesTheStore) {
 
 TEST(ThumbnailBuilder, CancelStopsTheWalk) {
   Tree tree;
-  TThumbDataClient store(paths::thumbStoreDir());
+  TThumbDataClient store(paths::ThumbStoreDir());
   TThumbnailBuilder builder;
   builder.Store = &store;
   builder.RootFolder = tree.root.string();

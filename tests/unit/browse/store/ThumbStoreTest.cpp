@@ -76,7 +76,7 @@ bool Near(const TBitmap& a, const TBitmap& b) {
 }
 
 fs::path Store() {
-  return paths::thumbStoreDir();
+  return paths::ThumbStoreDir();
 }
 
 // A folder with image files below the test home.

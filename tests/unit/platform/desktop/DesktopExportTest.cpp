@@ -34,7 +34,7 @@ class DesktopExport : public ::testing::Test {
   void SetUp() override {
     const char* p = std::getenv("PATH");
     savedPath_ = p ? p : "";
-    validator_ = process::findProgram("desktop-file-validate");
+    validator_ = process::FindProgram("desktop-file-validate");
     ::setenv("PATH", (test::home() / "no-programs").c_str(), 1);
   }
   void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
@@ -58,12 +58,12 @@ TEST(DesktopExportText, ExecArgumentQuoting) {
       {"/opt/100%", "/opt/100%%"},
       {"/opt/it's", "\"/opt/it's\""},
   };
-  for (const auto& c : cases) EXPECT_EQ(desktopExecArg(c.arg), c.written) << c.arg;
+  for (const auto& c : cases) EXPECT_EQ(DesktopExecArg(c.arg), c.written) << c.arg;
 }
 
 TEST(DesktopExportText, ShellQuoting) {
-  EXPECT_EQ(shellQuote("/usr/bin/pixolet"), "'/usr/bin/pixolet'");
-  EXPECT_EQ(shellQuote("it's $HOME"), "'it'\\''s $HOME'");
+  EXPECT_EQ(ShellQuote("/usr/bin/pixolet"), "'/usr/bin/pixolet'");
+  EXPECT_EQ(ShellQuote("it's $HOME"), "'it'\\''s $HOME'");
 }
 
 TEST(DesktopExportText, MimeTypesOfExtensions) {
@@ -83,10 +83,10 @@ TEST(DesktopExportText, MimeTypesOfExtensions) {
       {".psp", {}},
       {"", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(mimeTypesOf(c.ext), c.mimes) << c.ext;
+  for (const auto& c : cases) EXPECT_EQ(MimeTypesOf(c.ext), c.mimes) << c.ext;
   // Associating icon libraries must not make Pixolet the default for every executable.
-  for (const char* ext : {".icl", ".exe", ".dll"}) EXPECT_TRUE(defaultMimeTypesOf(ext).empty());
-  EXPECT_EQ(defaultMimeTypesOf(".jpg"), std::vector<std::string_view>{"image/jpeg"});
+  for (const char* ext : {".icl", ".exe", ".dll"}) EXPECT_TRUE(DefaultMimeTypesOf(ext).empty());
+  EXPECT_EQ(DefaultMimeTypesOf(".jpg"), std::vector<std::string_view>{"image/jpeg"});
 }
 
 TEST(DesktopExportText, MimeAppsEdits) {
@@ -152,7 +152,7 @@ TEST(DesktopExportText, MimeAppsEdits) {
   };
   for (const auto& c : cases) {
     MemoryDefaults defaults{c.rememberedBefore};
-    EXPECT_EQ(updateMimeApps(c.before, c.own, defaults.hooks()), c.after) << c.name;
+    EXPECT_EQ(UpdateMimeApps(c.before, c.own, defaults.hooks()), c.after) << c.name;
     // Forgetting is the caller's step once the file is written; only remembering shows here.
     for (const auto& [mime, text] : c.rememberedAfter)
       EXPECT_EQ(defaults.stored[mime], text) << c.name << " " << mime;
@@ -171,9 +171,9 @@ TEST_F(DesktopExport, DefaultThatCannotBeRememberedIsNotReplaced) {
   state.registered = true;
   state.openableExtensions = {".png"};
   state.ownExtensions = {".png"};
-  exportAssociations(state, failing);
+  ExportAssociations(state, failing);
   EXPECT_EQ(test::readFile(file), text);
-  EXPECT_TRUE(fs::exists(paths::xdgDataHome() / "applications" / "pixolet.desktop"));
+  EXPECT_TRUE(fs::exists(paths::XdgDataHome() / "applications" / "pixolet.desktop"));
 }
 
 TEST_F(DesktopExport, WrittenEntriesAreValid) {
@@ -185,11 +185,11 @@ TEST_F(DesktopExport, WrittenEntriesAreValid) {
   state.browseWith = true;
   state.openableExtensions = {".jpg", ".png", ".mid", ".avi", ".txt", ".exe"};
   MemoryDefaults defaults;
-  exportAssociations(state, defaults.hooks());
-  const fs::path apps = paths::xdgDataHome() / "applications";
+  ExportAssociations(state, defaults.hooks());
+  const fs::path apps = paths::XdgDataHome() / "applications";
   // Dolphin's service menus are a KDE format the validator does not know.
   for (const fs::path& f : {apps / "pixolet.desktop", apps / "pixolet-browse.desktop"})
-    EXPECT_EQ(process::runAndWait(validator_->string(), {f.string()}), 0) << test::readFile(f);
+    EXPECT_EQ(process::RunAndWait(validator_->string(), {f.string()}), 0) << test::readFile(f);
 }
 
 // The Nautilus script is run the way Nautilus runs it and must hand Pixolet the path unchanged.
@@ -198,30 +198,30 @@ TEST_F(DesktopExport, NautilusScriptPassesThePath) {
   const fs::path fakeExe = test::writeFile(
       "bin dir/it's $pixolet", "#!/bin/sh\nprintf '%s' \"$1\" > '" + record.string() + "'\n");
   fs::permissions(fakeExe, fs::perms::owner_all);
-  installFileManagerActions(fakeExe);
+  InstallFileManagerActions(fakeExe);
   const std::string picked = (test::home() / "my pics" / "a \"b\" $c.png").string();
-  ASSERT_EQ(process::runAndWait(nautilusScriptFile().string(), {picked}), 0);
+  ASSERT_EQ(process::RunAndWait(NautilusScriptFile().string(), {picked}), 0);
   EXPECT_EQ(test::readFile(record), picked);
 
-  removeFileManagerActions();
-  EXPECT_FALSE(fs::exists(nautilusScriptFile()));
-  EXPECT_FALSE(fs::exists(dolphinServiceMenuFile()));
-  EXPECT_FALSE(fs::exists(nemoActionFile()));
+  RemoveFileManagerActions();
+  EXPECT_FALSE(fs::exists(NautilusScriptFile()));
+  EXPECT_FALSE(fs::exists(DolphinServiceMenuFile()));
+  EXPECT_FALSE(fs::exists(NemoActionFile()));
 }
 
 TEST(ProcessRunner, StartsProgramsByArgumentVector) {
-  EXPECT_EQ(process::runAndWait("true", {}), 0);
-  EXPECT_EQ(process::runAndWait("false", {}), 1);
+  EXPECT_EQ(process::RunAndWait("true", {}), 0);
+  EXPECT_EQ(process::RunAndWait("false", {}), 1);
   // An argument with shell syntax reaches the program as one literal word.
   const fs::path odd = test::home() / "a b;$(x)";
-  EXPECT_EQ(process::runAndWait("test", {"-e", odd.string()}), 1);
+  EXPECT_EQ(process::RunAndWait("test", {"-e", odd.string()}), 1);
   test::writeFile("a b;$(x)", "");
-  EXPECT_EQ(process::runAndWait("test", {"-e", odd.string()}), 0);
+  EXPECT_EQ(process::RunAndWait("test", {"-e", odd.string()}), 0);
 
-  EXPECT_EQ(process::runAndWait("pixolet-no-such-program", {}), std::nullopt);
-  EXPECT_FALSE(process::startDetached("pixolet-no-such-program", {}));
-  EXPECT_FALSE(process::startDetached(test::home().string(), {}));  // a folder
-  EXPECT_TRUE(process::startDetached("true", {}));
+  EXPECT_EQ(process::RunAndWait("pixolet-no-such-program", {}), std::nullopt);
+  EXPECT_FALSE(process::StartDetached("pixolet-no-such-program", {}));
+  EXPECT_FALSE(process::StartDetached(test::home().string(), {}));  // a folder
+  EXPECT_TRUE(process::StartDetached("true", {}));
 }
 
 }  // namespace

@@ -11,10 +11,10 @@ TEST(IniFile, KeepsFileOrderCommentsAndUnknownLines) {
                                     "; options\n[Album]\nLastDir=/a\nMaxWidth = 500\n"
                                     "stray line\n\n[Print]\nLayout=0\n");
   IniFile ini(file);
-  EXPECT_EQ(ini.read("album", "maxwidth"), "500");
-  ini.write("Album", "MaxWidth", "640");
-  ini.write("Album", "Quality", "90");
-  ini.write("Convert", "Format", "2");
+  EXPECT_EQ(ini.Read("album", "maxwidth"), "500");
+  ini.Write("Album", "MaxWidth", "640");
+  ini.Write("Album", "Quality", "90");
+  ini.Write("Convert", "Format", "2");
   EXPECT_EQ(test::readFile(file),
             "; options\n\n[Album]\nLastDir=/a\nMaxWidth=640\nstray line\nQuality=90\n\n"
             "[Print]\nLayout=0\n\n[Convert]\nFormat=2\n");
@@ -23,12 +23,12 @@ TEST(IniFile, KeepsFileOrderCommentsAndUnknownLines) {
 TEST(IniFile, SeesChangesOfAnotherProcessAndMissingFile) {
   const auto file = test::home() / "sub" / "Pixol.ini";
   IniFile a(file), b(file);
-  EXPECT_FALSE(a.read("S", "k"));
-  b.write("S", "k", "line\nbreak");
-  EXPECT_EQ(a.read("S", "K"), "line break");
-  EXPECT_TRUE(a.sectionExists("s"));
-  a.eraseSection("S");
-  EXPECT_FALSE(b.sectionExists("S"));
+  EXPECT_FALSE(a.Read("S", "k"));
+  b.Write("S", "k", "line\nbreak");
+  EXPECT_EQ(a.Read("S", "K"), "line break");
+  EXPECT_TRUE(a.SectionExists("s"));
+  a.EraseSection("S");
+  EXPECT_FALSE(b.SectionExists("S"));
 }
 
 }  // namespace

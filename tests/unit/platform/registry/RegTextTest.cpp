@@ -9,31 +9,31 @@ constexpr const char* kRoot = "HKEY_CURRENT_USER";
 
 RegKey sampleTree() {
   RegKey root;
-  RegKey& main = root.findOrCreate("Software\\Quillmark\\Pixolet\\Main");
-  main.setValue("LastDir", RegValue::sz("C:\\Photos \"best\""));
-  main.setValue("ThumbWidth", RegValue::fromDword(0xFF000005u));
-  main.setValue("", RegValue::sz("default"));
-  main.setValue("Multi", RegValue::sz("line one\nline two"));
-  main.setValue("Bin", RegValue::binary({0x0A, 0x1F}));
-  main.setValue("Exp", RegValue::expandSz("%HOME%/x"));
-  main.setValue("Bytes", RegValue::binary(std::vector<uint8_t>(100, 0xAB)));
-  main.setValue("Raw", RegValue::sz(std::string("caf\xC3\xA9 \xFF\xFE", 8)));
+  RegKey& main = root.FindOrCreate("Software\\Quillmark\\Pixolet\\Main");
+  main.SetValue("LastDir", RegValue::Sz("C:\\Photos \"best\""));
+  main.SetValue("ThumbWidth", RegValue::FromDword(0xFF000005u));
+  main.SetValue("", RegValue::Sz("default"));
+  main.SetValue("Multi", RegValue::Sz("line one\nline two"));
+  main.SetValue("Bin", RegValue::Binary({0x0A, 0x1F}));
+  main.SetValue("Exp", RegValue::ExpandSz("%HOME%/x"));
+  main.SetValue("Bytes", RegValue::Binary(std::vector<uint8_t>(100, 0xAB)));
+  main.SetValue("Raw", RegValue::Sz(std::string("caf\xC3\xA9 \xFF\xFE", 8)));
   RegValue other;
   other.type = 7;  // a type we only carry along
   other.bytes = {0x41, 0, 0, 0};
-  main.setValue("Other", other);
-  root.findOrCreate("Software\\Empty Key");
+  main.SetValue("Other", other);
+  root.FindOrCreate("Software\\Empty Key");
   return root;
 }
 
 TEST(RegText, RoundTripKeepsEveryValueAndKey) {
   const RegKey tree = sampleTree();
-  const std::string text = formatRegText(tree, kRoot);
-  EXPECT_EQ(parseRegText(text, kRoot), tree) << text;
+  const std::string text = FormatRegText(tree, kRoot);
+  EXPECT_EQ(ParseRegText(text, kRoot), tree) << text;
 }
 
 TEST(RegText, WritesTheStandardForms) {
-  const std::string text = formatRegText(sampleTree(), kRoot);
+  const std::string text = FormatRegText(sampleTree(), kRoot);
   EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\n", 0), 0u);
   for (const char* line :
        {"[HKEY_CURRENT_USER\\Software\\Quillmark\\Pixolet\\Main]",
@@ -52,11 +52,11 @@ TEST(RegText, ReadsDeletionsCommentsAndCrLf) {
       "[HKEY_CURRENT_USER\\B]\r\n@=hex:01,\\\r\n  02,03\r\n"
       "[HKEY_CURRENT_USER\\A]\r\n\"y\"=-\r\n"
       "[-HKEY_CURRENT_USER\\C]\r\n";
-  RegKey tree = parseRegText(text, kRoot);
-  ASSERT_NE(tree.find("A"), nullptr);
-  EXPECT_EQ(tree.find("a")->value("X")->text, "1");
-  EXPECT_EQ(tree.find("A")->value("y"), nullptr);
-  EXPECT_EQ(tree.find("B")->value("")->bytes, (std::vector<uint8_t>{1, 2, 3}));
+  RegKey tree = ParseRegText(text, kRoot);
+  ASSERT_NE(tree.Find("A"), nullptr);
+  EXPECT_EQ(tree.Find("a")->Value("X")->text, "1");
+  EXPECT_EQ(tree.Find("A")->Value("y"), nullptr);
+  EXPECT_EQ(tree.Find("B")->Value("")->bytes, (std::vector<uint8_t>{1, 2, 3}));
 }
 
 TEST(RegText, RejectsWhatItDoesNotUnderstand) {
@@ -72,7 +72,7 @@ TEST(RegText, RejectsWhatItDoesNotUnderstand) {
       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USER\\A]\n\"x\"=other",
       "Windows Registry Editor Version 5.00\n[HKEY_CURRENT_USERX]",
   };
-  for (const char* text : bad) EXPECT_THROW(parseRegText(text, kRoot), ERegistryFormat) << text;
+  for (const char* text : bad) EXPECT_THROW(ParseRegText(text, kRoot), ERegistryFormat) << text;
 }
 
 }  // namespace
