@@ -217,9 +217,10 @@ TEST_F(ScriptedPluginTest, ResultCodesBecomeMessages) {
       {"r4", "Unsupported pixel format"},    {"r5", "Unable to close file"},
       {"r7", "Error writing image file: 7"}, {"r1", "Error writing image file: 1"},
   };
-  for (const auto& [extension, message] : saves)
-    EXPECT_EQ(ErrorOf([&] { bitmap.SaveToFile(test::home() / (std::string("out.") + extension)); }),
-              message);
+  for (const auto& [extension, message] : saves) {
+    const std::string name = std::string("out.") + extension;
+    EXPECT_EQ(ErrorOf([&] { bitmap.SaveToFile(test::home() / name); }), message);
+  }
   EXPECT_EQ(ErrorOf([&] { ImageDLLLoader().LoadFromFile("x.none", "none", bitmap); }),
             "Unsupported file format");
   EXPECT_EQ(ErrorOf([&] { ImageDLLLoader().SaveToFile("x.none", "none", bitmap); }),
