@@ -15,13 +15,13 @@ using namespace pixolet;
 namespace {
 
 // The size IHDR claims, when the bytes are long enough to hold one.
-int64_t ClaimedPixels(const uint8_t* data, size_t size) {
+uint64_t ClaimedPixels(const uint8_t* data, size_t size) {
   if (size < 24) return 0;
   auto u32 = [&](size_t at) {
     return uint32_t{data[at]} << 24 | uint32_t{data[at + 1]} << 16 | uint32_t{data[at + 2]} << 8 |
            data[at + 3];
   };
-  return int64_t{u32(16)} * u32(20);
+  return uint64_t{u32(16)} * u32(20);
 }
 
 // Mutations would almost never keep a chunk's CRC right, so the right ones are written before
@@ -49,7 +49,7 @@ bool Same(const TLinearBitmap& a, const TLinearBitmap& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (ClaimedPixels(data, size) > fuzz::kMaxFuzzPixels) return 0;
+  if (ClaimedPixels(data, size) > static_cast<uint64_t>(fuzz::kMaxFuzzPixels)) return 0;
   TLinearBitmap picture;
   try {
     TMemoryStream in(WithGoodCrcs(data, size));
