@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 
 #include "Graphs/Formats/FormatJPG.h"
@@ -23,6 +24,16 @@ namespace fs = std::filesystem;
   throw EInvalidGraphic("Invalid image");
 }
 
+// "Invalid image" carrying the reader's own failure as its nested exception, for the callers
+// that show why (pixolet-cli).
+[[noreturn]] void InvalidImageBecause(const std::string& reason) {
+  try {
+    throw EInvalidGraphic(reason);
+  } catch (const EInvalidGraphic&) {
+    std::throw_with_nested(EInvalidGraphic("Invalid image"));
+  }
+}
+
 std::unique_ptr<TCommonGraphic> LoadPicture(const std::string& fileName, int maxWidth,
                                             int maxHeight, bool scaleSearch) {
   auto reader = CreateReaderForFile(fileName);
@@ -35,9 +46,13 @@ std::unique_ptr<TCommonGraphic> LoadPicture(const std::string& fileName, int max
     else
       reader->LoadFromStream(stream);
   } catch (const std::exception&) {
-    InvalidImage();
+    std::throw_with_nested(EInvalidGraphic("Invalid image"));
   }
-  if (reader->Empty()) InvalidImage();
+  if (reader->Empty()) {
+    const std::string reason = reader->EmptyPictureReason();
+    if (reason.empty()) InvalidImage();
+    InvalidImageBecause(reason);
+  }
   return reader;
 }
 

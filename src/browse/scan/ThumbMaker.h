@@ -1,7 +1,8 @@
 #pragma once
 // Making thumbnails: MakeThumbnail (plain stretch, JPEG scale search), LoadFitted (filtered
 // resampling) and the batch pre-builder TThumbnailBuilder, which decodes on a small pool of
-// worker threads (ThumbPrefetcher.h). Failures throw EInvalidGraphic("Invalid image").
+// worker threads (ThumbPrefetcher.h). Failures throw EInvalidGraphic("Invalid image"), with the
+// reader's own failure as its std::nested_exception when there is one.
 
 #include <cstdint>
 #include <filesystem>
