@@ -203,6 +203,9 @@ void TPSDGraphic::LoadFromStream(TStream& stream) {
   cm.SetTargetFromSource();
 
   const size_t rowBytes = (size_t{h.width} * h.depth + 7) / 8;
+  // Beyond the pixel limit whatever the data: the limit's own message.
+  if (uint64_t{h.width} * h.height > static_cast<uint64_t>(kMaxBitmapPixels))
+    throw EOutOfResources("Out of system resources");
   ChannelReader channels(bytes, h, rowBytes);
   channels.SetHeight(h.height);
   PrepareBitmap(static_cast<int>(h.width), static_cast<int>(h.height));
