@@ -38,7 +38,8 @@ TEST(CliThumbs, FolderWithMetafilesEndsCleanly) {
   test::writeFile("metafiles/empty.emf", "");
   const auto run = test::run("pixolet-cli", {"thumbs", folder.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.out.substr(0, run.out.find("seconds")), "files\t5\nmade\t3\nreused\t0\nfailed\t2\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find("seconds")),
+            "files\t5\nmade\t3\nreused\t0\nfailed\t2\n");
   EXPECT_EQ(run.err, "");
 }
 
@@ -79,10 +80,10 @@ std::string NestedSequences(int levels) {
 
 // Every failure names the reader's own reason, in decode and in thumb alike.
 TEST(CliMessages, FailuresPrintTheReadersMessage) {
-  const std::string zeroRows = Part10Dicom(
-      Element(0x0028, 0x0010, "US", U16(0)) + Element(0x0028, 0x0011, "US", U16(2)) +
-      Element(0x0028, 0x0100, "US", U16(8)) + Element(0x0028, 0x0101, "US", U16(8)) +
-      Element(0x7FE0, 0x0010, "OB", std::string(4, '\x01')));
+  const std::string zeroRows =
+      Part10Dicom(Element(0x0028, 0x0010, "US", U16(0)) + Element(0x0028, 0x0011, "US", U16(2)) +
+                  Element(0x0028, 0x0100, "US", U16(8)) + Element(0x0028, 0x0101, "US", U16(8)) +
+                  Element(0x7FE0, 0x0010, "OB", std::string(4, '\x01')));
   struct Case {
     const char* name;
     std::string bytes;

@@ -58,8 +58,9 @@ struct TDicomPixels {
 // their maximum (255), all equal samples giving 0; with at most 8 bits stored the sample value
 // itself, capped at 255. Not loaded without a header, pixel data, or 8, 12 or 16 bits
 // allocated; "This file gives its image no rows or no columns." for a size of zero; "This file
-// does not have enough data for the image size." when the file ends early. Throws EOutOfResources for a picture above the bitmap pixel limit, and the path form
-// EStreamError when the file cannot be read.
+// does not have enough data for the image size." when the file ends early. Throws EOutOfResources
+// for a picture above the bitmap pixel limit, and the path form EStreamError when the file cannot
+// be read.
 TDicomPixels LoadDicomPixels(std::span<const uint8_t> file, const TDicomHeader& header);
 TDicomPixels LoadDicomPixels(const std::filesystem::path& file, const TDicomHeader& header);
 

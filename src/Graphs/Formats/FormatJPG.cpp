@@ -240,8 +240,7 @@ TJPEGGraphic::TScale JpegScaleForBox(int width, int height, int boxWidth, int bo
 void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHeight) {
   TJPEGGraphic::TScale scale = TJPEGGraphic::TScale::jsFullSize;
   if (jpeg.ReadProperties(stream, 0))
-    scale = JpegScaleForBox(jpeg.Properties().Width, jpeg.Properties().Height, boxWidth,
-                            boxHeight);
+    scale = JpegScaleForBox(jpeg.Properties().Width, jpeg.Properties().Height, boxWidth, boxHeight);
   jpeg.SetScale(scale);
   jpeg.LoadFromStream(stream);
 }

@@ -117,10 +117,10 @@ size_t ChannelStride(uint32_t w, unsigned bits) {
 // The most bytes packed data can unpack to: a run-length pair gives 127 bytes, deflate its
 // largest expansion.
 uint64_t MostUnpacked(uint64_t packed, uint16_t compression) {
-  return compression == pcNone  ? packed
-         : compression == pcRLE ? packed / 2 * 127 + 127
-                                : SaturatingAdd(SaturatingMultiply(packed, kMaxInflateRatio),
-                                                kMaxInflateRatio);
+  return compression == pcNone ? packed
+         : compression == pcRLE
+             ? packed / 2 * 127 + 127
+             : SaturatingAdd(SaturatingMultiply(packed, kMaxInflateRatio), kMaxInflateRatio);
 }
 
 // The unpacked bytes of a channel, checked against what its packed size can hold.
@@ -218,9 +218,8 @@ void RequireCanvasData(const PspFile& f, const PspLayer& layer) {
   for (const PspLayer::Channel& c : layer.channels)
     most = SaturatingAdd(most, MostUnpacked(c.packed.size(), f.compression));
   const uint64_t planes = f.depth == 24 ? 3 : 1;
-  const uint64_t needed =
-      uint64_t{ChannelStride(static_cast<uint32_t>(f.width), layer.bits)} * planes *
-      static_cast<uint32_t>(f.height);
+  const uint64_t needed = uint64_t{ChannelStride(static_cast<uint32_t>(f.width), layer.bits)} *
+                          planes * static_cast<uint32_t>(f.height);
   if (needed > most) Invalid();
 }
 

@@ -337,7 +337,8 @@ void RequireStripData(std::span<const uint8_t> tiff, const TTIFFGraphic::TDirect
                       size_t strips, uint64_t rowBytes, uint64_t needed) {
   uint64_t most = 0;
   for (size_t s = 0; s < std::min(strips, d.stripOffsets.size()) && most < needed; ++s)
-    most = SaturatingAdd(most, MostStripBytes(d.compression, StripData(tiff, d, s).size(), rowBytes));
+    most =
+        SaturatingAdd(most, MostStripBytes(d.compression, StripData(tiff, d, s).size(), rowBytes));
   if (most < needed) ThrowInvalid(kTIFF);
 }
 
@@ -776,8 +777,8 @@ void TTIFFGraphic::DecodeJPEGStrips(std::span<const uint8_t> tiff) {
   // arithmetic-coded strip packing blocks tighter is refused): 512 pixels a byte.
   uint64_t most = 0;
   for (size_t s = 0; s * rowsPerStrip < height && s < d.stripOffsets.size(); ++s)
-    most = SaturatingAdd(most, SaturatingMultiply(StripData(tiff, d, s).size(),
-                                                  kMaxJpegBlocksPerHuffmanByte * 64));
+    most = SaturatingAdd(
+        most, SaturatingMultiply(StripData(tiff, d, s).size(), kMaxJpegBlocksPerHuffmanByte * 64));
   if (most < uint64_t{width} * height) ThrowInvalid(kTIFF);
   SetUpColors();
   TJpegDecompressor jpeg(kTIFF);

@@ -48,7 +48,7 @@ class TMemoryBudget {
 
   // Waits until bytes fit (or nothing else is reserved) and it is this request's turn; nothing
   // when cancelled() became true meanwhile. cancelled() runs under the budget's lock: it must take
-// no lock of its own (read atomics).
+  // no lock of its own (read atomics).
   std::optional<TLease> Reserve(uint64_t bytes, const std::function<bool()>& cancelled = {});
   // Lets waiting Reserve calls check their cancelled() again.
   void Wake();

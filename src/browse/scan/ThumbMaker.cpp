@@ -38,8 +38,8 @@ namespace fs = std::filesystem;
 // The bytes decoding the file holds at most, by its header: 4 a pixel of the picture (at the
 // JPEG scale the box asks for; a metafile's surface and picture, drawn within its cap) and the
 // file's own bytes. A header the reader rejects costs the file only: the decode fails early.
-uint64_t EstimateDecodeBytes(TCommonGraphic& reader, TStream& stream, bool jpegScaled,
-                             int boxWidth, int boxHeight) {
+uint64_t EstimateDecodeBytes(TCommonGraphic& reader, TStream& stream, bool jpegScaled, int boxWidth,
+                             int boxHeight) {
   const int64_t start = stream.Position();
   uint64_t pixels = 0;
   try {
@@ -71,8 +71,8 @@ std::unique_ptr<TCommonGraphic> LoadPicture(const std::string& fileName, int max
     TFileStream stream(fileName);
     auto* jpeg = dynamic_cast<TJPEGGraphic*>(reader.get());
     if (gate && gate->budget) {
-      const uint64_t bytes = EstimateDecodeBytes(*reader, stream, jpeg && scaleSearch, maxWidth,
-                                                 maxHeight);
+      const uint64_t bytes =
+          EstimateDecodeBytes(*reader, stream, jpeg && scaleSearch, maxWidth, maxHeight);
       auto reserved = gate->budget->Reserve(bytes, gate->cancelled);
       if (!reserved) InvalidImage();  // cancelled while waiting
       lease = std::move(*reserved);

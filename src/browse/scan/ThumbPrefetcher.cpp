@@ -85,8 +85,7 @@ struct TThumbPrefetcher::State {
       TBitmap bitmap;
       bool failed = false;
       // A decode waiting for memory gives up when its request is cancelled.
-      const TDecodeGate gate{&budget,
-                             [this, gen] { return stopped || currentGeneration != gen; }};
+      const TDecodeGate gate{&budget, [this, gen] { return stopped || currentGeneration != gen; }};
       try {
         MakeThumbnail(bitmap, path, w, h, &gate);
       } catch (const std::exception&) {

@@ -190,7 +190,7 @@ TEST(BmpReader, Rle4OddWidthRowEndsInAPaddingNibble) {
   for (uint32_t i = 0; i < 16; ++i) palette.push_back(i * 0x110000 | (15 - i) * 0x11);
   struct Case {
     const char* name;
-    Bytes row;         // ends with the row's last run, before the end of line
+    Bytes row;  // ends with the row's last run, before the end of line
     int pixel125, pixel126;
   } const cases[] = {
       {"encoded run of two", {126, 0x12, 2, 0x30}, 2, 3},

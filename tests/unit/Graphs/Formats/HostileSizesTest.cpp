@@ -94,15 +94,10 @@ Bytes HugeTiff(uint16_t compression, const Bytes& strip) {
     uint32_t value;
   };
   const uint32_t dataAt = 8 + 2 + 9 * 12 + 4;
-  const Entry entries[] = {{256, 4, kSide},
-                           {257, 4, kSide},
-                           {258, 3, compression == 3 ? 1u : 8u},
-                           {259, 3, compression},
-                           {262, 3, 1},
-                           {273, 4, dataAt},
-                           {277, 3, 1},
-                           {278, 4, kSide},
-                           {279, 4, static_cast<uint32_t>(strip.size())}};
+  const Entry entries[] = {
+      {256, 4, kSide},       {257, 4, kSide}, {258, 3, compression == 3 ? 1u : 8u},
+      {259, 3, compression}, {262, 3, 1},     {273, 4, dataAt},
+      {277, 3, 1},           {278, 4, kSide}, {279, 4, static_cast<uint32_t>(strip.size())}};
   Bytes b = {'I', 'I'};
   PutU16LE(b, 42);
   PutU32LE(b, 8);
@@ -156,11 +151,11 @@ Bytes HugePsd(uint16_t compression) {
   Bytes b = test::BytesOf("8BPS");
   PutU16BE(b, 1);
   Append(b, Bytes(6, 0));
-  PutU16BE(b, 1);        // channels
-  PutU32BE(b, 1024);     // height
-  PutU32BE(b, 262144);   // width
-  PutU16BE(b, 8);        // depth
-  PutU16BE(b, 1);        // grayscale
+  PutU16BE(b, 1);                              // channels
+  PutU32BE(b, 1024);                           // height
+  PutU32BE(b, 262144);                         // width
+  PutU16BE(b, 8);                              // depth
+  PutU16BE(b, 1);                              // grayscale
   for (int i = 0; i < 3; ++i) PutU32BE(b, 0);  // colour data, resources, layers
   PutU16BE(b, compression);
   if (compression == 1)
@@ -226,8 +221,8 @@ TEST(HostileSizes, ReadersRefuseDataThatCannotMakeTheClaimedPicture) {
        "Invalid TIFF Image"},
       {"TIFF PackBits", [] { return std::make_unique<TTIFFGraphic>(); },
        HugeTiff(32773, Bytes{0x81, 7, 0x81, 7}), "Invalid TIFF Image"},
-      {"TIFF deflate", [] { return std::make_unique<TTIFFGraphic>(); },
-       HugeTiff(8, Bytes(100, 0)), "Invalid TIFF Image"},
+      {"TIFF deflate", [] { return std::make_unique<TTIFFGraphic>(); }, HugeTiff(8, Bytes(100, 0)),
+       "Invalid TIFF Image"},
       {"TIFF uncompressed", [] { return std::make_unique<TTIFFGraphic>(); },
        HugeTiff(1, Bytes(64, 0)), "Invalid TIFF Image"},
       {"TIFF CCITT", [] { return std::make_unique<TTIFFGraphic>(); }, HugeTiff(3, Bytes(20, 0)),
@@ -237,8 +232,7 @@ TEST(HostileSizes, ReadersRefuseDataThatCannotMakeTheClaimedPicture) {
       {"JPEG", [] { return std::make_unique<TJPEGGraphic>(); }, HugeJpeg(), "Invalid JPEG Image"},
       {"PSD run-length", [] { return std::make_unique<TPSDGraphic>(); }, HugePsd(1),
        "Invalid PSD Image"},
-      {"PSD raw", [] { return std::make_unique<TPSDGraphic>(); }, HugePsd(0),
-       "Invalid PSD Image"},
+      {"PSD raw", [] { return std::make_unique<TPSDGraphic>(); }, HugePsd(0), "Invalid PSD Image"},
       {"PSP", [] { return std::make_unique<TPSPGraphic>(); }, HugePsp(), "Invalid PSP Image"},
   };
   for (const Case& c : cases) {
@@ -267,9 +261,9 @@ TEST(HostileSizes, ReadersRefuseDataThatCannotMakeTheClaimedPicture) {
 // the table's 4096.
 TEST(HostileSizes, LzwBoundGrowsWithTheSquareOfTheCodes) {
   EXPECT_EQ(MaxLzwOutput(0, 9), 0u);
-  EXPECT_EQ(MaxLzwOutput(9, 9), 8u * 9 / 2);            // 8 codes
-  EXPECT_EQ(MaxLzwOutput(3, 3), 8u * 9 / 2);            // 8 codes of 3 bits
-  EXPECT_EQ(MaxLzwOutput(4608, 9), 4096u * 4097 / 2);   // 4096 codes
+  EXPECT_EQ(MaxLzwOutput(9, 9), 8u * 9 / 2);           // 8 codes
+  EXPECT_EQ(MaxLzwOutput(3, 3), 8u * 9 / 2);           // 8 codes of 3 bits
+  EXPECT_EQ(MaxLzwOutput(4608, 9), 4096u * 4097 / 2);  // 4096 codes
   EXPECT_EQ(MaxLzwOutput(4626, 9), 4096u * 4097 / 2 + 16 * 4096);
   EXPECT_EQ(MaxLzwOutput(~uint64_t{0}, 9), ~uint64_t{0});  // saturates
 }
