@@ -1,8 +1,15 @@
 #include "cli/Commands.h"
 
+#include <new>
+
+#include "platform/text/TextUtil.h"
 #include "settings/FileKinds.h"
 
 namespace pixolet::cli {
+
+namespace {
+void (*gMetafileStarter)() = nullptr;
+}  // namespace
 
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
@@ -22,6 +29,29 @@ const std::vector<Command>& Commands() {
 void PrintUsage(std::ostream& out) {
   out << "usage: pixolet-cli COMMAND [ARGS]\n";
   for (const Command& c : Commands()) out << "  " << c.usage << '\n';
+}
+
+std::string FailureMessage(const std::exception& e) {
+  try {
+    std::rethrow_if_nested(e);
+  } catch (const std::exception& inner) {
+    return FailureMessage(inner);
+  } catch (...) {
+  }
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "Out of system resources";
+  return e.what();
+}
+
+void SetMetafileStarter(void (*start)()) {
+  gMetafileStarter = start;
+}
+
+void StartMetafileDrawing(const std::vector<std::string>& files) {
+  if (!gMetafileStarter) return;
+  for (const std::string& file : files) {
+    const std::string ext = LowerExt(file);
+    if (ext == ".wmf" || ext == ".emf") return gMetafileStarter();
+  }
 }
 
 int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -1,6 +1,7 @@
 #pragma once
 // The commands of pixolet-cli, one line each in the table of Commands().
 
+#include <exception>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -18,6 +19,18 @@ struct Command {
 
 const std::vector<Command>& Commands();
 void PrintUsage(std::ostream& out);
+
+// What a failure prints: the reader's own message (the innermost of nested exceptions, so
+// "Invalid PNG Image" rather than the thumbnail maker's "Invalid image"), and the program's
+// "Out of system resources" for an allocation that failed.
+std::string FailureMessage(const std::exception& e);
+
+// Metafile text needs the GUI application, which must be made on the main thread. main sets
+// the function that makes it; commands that decode on worker threads call
+// StartMetafileDrawing on the main thread before their workers run, when a metafile is among
+// their files.
+void SetMetafileStarter(void (*start)());
+void StartMetafileDrawing(const std::vector<std::string>& files);
 
 // kind NAME...: "<kind value>\t<type description>\t<name>" per name.
 int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

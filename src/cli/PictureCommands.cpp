@@ -4,6 +4,7 @@
 #include <fstream>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "Graphs/Dicom/DICOM.h"
 #include "Graphs/GraphicRegistry.h"
@@ -37,7 +38,7 @@ std::unique_ptr<TCommonGraphic> Load(const std::string& file, std::ostream& err)
     TFileStream stream(file);
     reader->LoadFromStream(stream);
   } catch (const std::exception& e) {
-    Report(err, file, e.what());
+    Report(err, file, FailureMessage(e));
     return nullptr;
   }
   if (reader->Empty()) {
@@ -56,7 +57,7 @@ std::optional<TImageProperties> ReadProperties(const std::string& file, std::ost
     TFileStream stream(file);
     if (reader && reader->ReadProperties(stream, 0)) return reader->Properties();
   } catch (const std::exception& e) {
-    Report(err, file, e.what());
+    Report(err, file, FailureMessage(e));
     return std::nullopt;
   }
   Report(err, file, "the reader rejects the header");
@@ -115,6 +116,8 @@ bool LoadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
       TDicomPixels dicom = LoadDicomFile(file);
       for (const std::string& m : dicom.Messages)
         err << "pixolet-cli: " << file << ": " << m << '\n';
+      if (!dicom.Loaded && dicom.Messages.empty())
+        err << "pixolet-cli: " << file << ": the file holds no picture\n";
       if (!dicom.Loaded) return false;
       picture = std::move(dicom.Bitmap);
       return true;
@@ -131,7 +134,7 @@ bool LoadOther(const std::string& file, TBitmap& picture, std::ostream& err) {
     linear.AssignToBitmap(picture);
     return true;
   } catch (const std::exception& e) {
-    err << "pixolet-cli: " << file << ": " << e.what() << '\n';
+    err << "pixolet-cli: " << file << ": " << FailureMessage(e) << '\n';
   }
   return false;
 }
@@ -176,14 +179,14 @@ int RunDecode(const std::vector<std::string>& args, std::ostream&, std::ostream&
   if (CreateReaderForFile(args[0])) {
     auto reader = Load(args[0], err);
     if (!reader) return 1;
-    picture = *reader;
+    picture = std::move(static_cast<TBitmap&>(*reader));  // the pixels, not a copy
   } else if (!LoadOther(args[0], picture, err)) {
     return 1;
   }
   try {
     Save(picture, out);
   } catch (const std::exception& e) {
-    err << "pixolet-cli: " << out << ": " << e.what() << '\n';
+    err << "pixolet-cli: " << out << ": " << FailureMessage(e) << '\n';
     return 1;
   }
   return 0;

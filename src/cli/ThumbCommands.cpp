@@ -81,6 +81,7 @@ int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostr
   builder.ThumbWidth = a.width;
   builder.ThumbHeight = a.height;
   builder.CollectFiles();
+  StartMetafileDrawing(builder.Files);
   builder.BuildAll();
   store.CloseFolder();
   const double seconds =
@@ -113,7 +114,7 @@ int RunThumb(const std::vector<std::string>& args, std::ostream&, std::ostream& 
       linear.SaveToFile(outFile);
     }
   } catch (const std::exception& e) {
-    err << "pixolet-cli: " << file << ": " << e.what() << '\n';
+    err << "pixolet-cli: " << file << ": " << FailureMessage(e) << '\n';
     return 1;
   }
   return 0;

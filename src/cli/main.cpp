@@ -1,8 +1,10 @@
 // pixolet-cli: the program's engines without a window, for scripts, tests and benchmarks.
 
 #include <cstring>
+#include <exception>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QGuiApplication>
@@ -14,10 +16,15 @@ using namespace pixolet::cli;
 
 namespace {
 
+std::thread::id gMainThread;
+
 // Metafile text needs fonts, that is a QGuiApplication: it starts, offscreen, only when a
-// metafile reader is made, so that other decodes stay free of it.
+// metafile is decoded, so that other decodes stay free of it. It is made on the main thread
+// only: the application is destroyed at exit on the main thread, and one made on a decode
+// worker crashes there. Commands that decode on workers start it before their workers run
+// (StartMetafileDrawing); a reader made on a worker without it draws no text.
 void StartOffscreenGui() {
-  if (QCoreApplication::instance()) return;
+  if (QCoreApplication::instance() || std::this_thread::get_id() != gMainThread) return;
   static int argc = 1;
   static char name[] = "pixolet-cli";
   static char* argv[] = {name, nullptr};
@@ -36,10 +43,20 @@ int main(int argc, char** argv) {
     PrintUsage(std::cout);
     return argc < 2 ? 2 : 0;
   }
+  gMainThread = std::this_thread::get_id();
   pixolet::RegisterMetafileReader(StartOffscreenGui);
+  SetMetafileStarter(StartOffscreenGui);
   const std::vector<std::string> args(argv + 2, argv + argc);
-  for (const Command& c : Commands())
-    if (c.name == argv[1]) return c.run(args, std::cout, std::cerr);
+  for (const Command& c : Commands()) {
+    if (c.name != argv[1]) continue;
+    // The commands print what fails per file; this catches what fails beyond them (memory).
+    try {
+      return c.run(args, std::cout, std::cerr);
+    } catch (const std::exception& e) {
+      std::cerr << "pixolet-cli: " << FailureMessage(e) << '\n';
+      return 1;
+    }
+  }
   std::cerr << "pixolet-cli: unknown command \"" << argv[1] << "\"\n";
   PrintUsage(std::cerr);
   return 2;

@@ -22,6 +22,10 @@ constexpr uint32_t kUndefinedLength = 0xFFFFFFFF;
 constexpr uint32_t kWrongOrderLength = 0x04000000;
 constexpr uint16_t kItemGroup = 0xFFFE;
 constexpr uint16_t kItem = 0xE000;
+// Sequences and items open at once. Real data sets nest a few levels; a file nesting thousands
+// is damaged, and says so instead of ending its walk without a word.
+constexpr size_t kMaxNesting = 64;
+constexpr char kTooDeep[] = "DICOM sequences are nested too deeply.";
 // The header text is never shown; a file of many tiny elements must not make it huge.
 
 bool StartsWith(std::span<const uint8_t> bytes, size_t at, std::string_view text) {
@@ -220,7 +224,11 @@ void DataSetWalker::Walk(size_t start, bool meta) {
         out_.PixelDataLength = e.Length;
         break;
       }
-      ++depth;  // its content follows as elements until its delimiter
+      if (++depth > kMaxNesting) {  // its content follows as elements until its delimiter
+        AddMessage(kTooDeep);
+        out_.HeaderRead = false;
+        return;
+      }
       continue;
     }
     if (e.Length > r.Remaining()) {

@@ -35,7 +35,9 @@ struct TDicomHeader {
   std::vector<std::string> Messages;  // to be shown to the user, in order, each text once
 };
 
-// Reads the header of a file. An unreadable file gives HeaderRead false and no message.
+// Reads the header of a file. An unreadable file gives HeaderRead false and no message; a value
+// beyond the file's end, or sequences nested more than 64 deep, end the walk with a message and
+// HeaderRead false.
 // verbose also lists the elements inside sequences, with their file offsets.
 TDicomHeader ReadDicomHeader(const std::filesystem::path& file, bool verbose);
 // The same over the bytes of a whole file.
@@ -55,9 +57,10 @@ struct TDicomPixels {
 // are; 12- and 16-bit samples with more than 8 bits stored mapped from their minimum (0) to
 // their maximum (255), all equal samples giving 0; with at most 8 bits stored the sample value
 // itself, capped at 255. Not loaded without a header, pixel data, or 8, 12 or 16 bits
-// allocated; "This file does not have enough data for the image size." when the file ends
-// early. Throws EOutOfResources for a picture above the bitmap pixel limit, and the path form
-// EStreamError when the file cannot be read.
+// allocated; "This file gives its image no rows or no columns." for a size of zero; "This file
+// does not have enough data for the image size." when the file ends early. Throws EOutOfResources
+// for a picture above the bitmap pixel limit, and the path form EStreamError when the file cannot
+// be read.
 TDicomPixels LoadDicomPixels(std::span<const uint8_t> file, const TDicomHeader& header);
 TDicomPixels LoadDicomPixels(const std::filesystem::path& file, const TDicomHeader& header);
 

@@ -11,6 +11,7 @@ namespace pixolet {
 namespace {
 
 constexpr char kNotEnoughData[] = "This file does not have enough data for the image size.";
+constexpr char kNoImageSize[] = "This file gives its image no rows or no columns.";
 
 // Samples as 16-bit values. 12 bits: every 3 bytes b0 b1 b2 hold two samples, (b0 << 4) |
 // (b1 & 0x0F) and (b1 & 0xF0) | (b2 >> 4) | ((b2 & 0x0F) << 8).
@@ -54,7 +55,10 @@ TDicomPixels LoadDicomPixels(std::span<const uint8_t> file, const TDicomHeader& 
   if (!header.HeaderRead || !header.PixelDataPresent || (bits != 8 && bits != 12 && bits != 16))
     return out;
   const uint64_t columns = header.Columns, rows = header.Rows;
-  if (columns == 0 || rows == 0) return out;
+  if (columns == 0 || rows == 0) {
+    out.Messages.push_back(kNoImageSize);
+    return out;
+  }
   // Data size = (columns × rows × bits + 7) div 8, checked against the bytes present.
   const uint64_t available =
       header.PixelDataOffset <= file.size() ? file.size() - header.PixelDataOffset : 0;

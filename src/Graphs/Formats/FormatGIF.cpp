@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Graphs/Decoders/ExpansionLimits.h"
 #include "Graphs/Decoders/GIFLZWDecoder.h"
 #include "Graphs/Gif/GifBlocks.h"
 #include "platform/graphics/ByteReader.h"
@@ -86,11 +87,14 @@ void TGIFGraphic::LoadFromStream(TStream& stream) {
   const uint8_t codeSize = r.U8();
   if (codeSize < 2 || codeSize > 8) Invalid();
   const std::vector<uint8_t> data = GatherGifSubBlocks(r);
+  const uint32_t width = g.Width(), height = g.Height();
+  // Data that ends early leaves rows at index 0, but it must be able to fill the picture: a
+  // few bytes claiming a huge one are damaged, and fail before the picture is allocated.
+  if (uint64_t{width} * height > MaxLzwOutput(data.size(), codeSize + 1u)) Invalid();
 
   TColorManager& cm = colorManager_;
   cm.SetSource(8, 1, csIndexed, 0);
   cm.SetTargetFromSource();
-  const uint32_t width = g.Width(), height = g.Height();
   PrepareBitmap(static_cast<int>(width), static_cast<int>(height));
   SetPalette(
       GifPalette(cm, !g.image.LocalTable.empty() ? g.image.LocalTable : g.screen.GlobalTable));

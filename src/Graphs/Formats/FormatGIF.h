@@ -6,7 +6,8 @@
 //
 // Image data that ends early (or without its end code) is decoded as far as it goes; the rows
 // after it keep colour index 0. Throws EInvalidGraphic "Invalid GIF Image" (bad signature or
-// header, no image, more pixels than the limit) and EGraphicCompression for corrupt LZW codes.
+// header, no image, more pixels than the limit, more pixels than the image data can code at
+// LZW's largest expansion) and EGraphicCompression for corrupt LZW codes.
 
 #include "Graphs/CommonGraphic.h"
 

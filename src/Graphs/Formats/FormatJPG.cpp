@@ -1,4 +1,6 @@
 #include "Graphs/Formats/FormatJPG.h"
+
+#include "Graphs/Decoders/ExpansionLimits.h"
 #include "platform/graphics/DecodeLimits.h"
 
 // clang-format off
@@ -153,6 +155,20 @@ bool TJPEGGraphic::ReadProperties(TStream& stream, int imageIndex) {
   return FillProperties(jpeg.Info());
 }
 
+namespace {
+
+// Whether the file's bytes can code every 8 x 8 block of its components (at the scale 1/1,
+// whatever the decode scale): a few bytes claiming a huge picture are damaged.
+bool BlocksFitTheData(const jpeg_decompress_struct& info, size_t bytes) {
+  uint64_t blocks = 0;
+  for (int c = 0; c < info.num_components; ++c)
+    blocks += uint64_t{info.comp_info[c].width_in_blocks} * info.comp_info[c].height_in_blocks;
+  return blocks <= SaturatingMultiply(bytes, info.arith_code ? kMaxJpegBlocksPerArithmeticByte
+                                                             : kMaxJpegBlocksPerHuffmanByte);
+}
+
+}  // namespace
+
 void TJPEGGraphic::LoadFromStream(TStream& stream) {
   // One header read serves both the properties and the decoding.
   TCommonGraphic::ReadProperties(stream, 0);
@@ -161,7 +177,7 @@ void TJPEGGraphic::LoadFromStream(TStream& stream) {
   TJpegDecompressor jpeg("JPEG");
   jpeg.ReadHeader(data);
   jpeg_decompress_struct& info = jpeg.Info();
-  if (!FillProperties(info)) ThrowInvalid("JPEG");
+  if (!FillProperties(info) || !BlocksFitTheData(info, data.size())) ThrowInvalid("JPEG");
 
   info.scale_num = 1;
   info.scale_denom = static_cast<unsigned>(scale_);
@@ -212,19 +228,19 @@ int ScaledSide(int side, int denominator) {
 
 }  // namespace
 
-void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHeight) {
+TJPEGGraphic::TScale JpegScaleForBox(int width, int height, int boxWidth, int boxHeight) {
   using S = TJPEGGraphic::TScale;
-  S scale = S::jsFullSize;
-  if (jpeg.ReadProperties(stream, 0)) {
-    const int w = jpeg.Properties().Width, h = jpeg.Properties().Height;
-    for (S s : {S::jsEighth, S::jsQuarter, S::jsHalf}) {
-      const int d = static_cast<int>(s);
-      if (ScaledSide(w, d) > boxWidth || ScaledSide(h, d) > boxHeight) {
-        scale = s;
-        break;
-      }
-    }
+  for (S s : {S::jsEighth, S::jsQuarter, S::jsHalf}) {
+    const int d = static_cast<int>(s);
+    if (ScaledSide(width, d) > boxWidth || ScaledSide(height, d) > boxHeight) return s;
   }
+  return S::jsFullSize;
+}
+
+void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHeight) {
+  TJPEGGraphic::TScale scale = TJPEGGraphic::TScale::jsFullSize;
+  if (jpeg.ReadProperties(stream, 0))
+    scale = JpegScaleForBox(jpeg.Properties().Width, jpeg.Properties().Height, boxWidth, boxHeight);
   jpeg.SetScale(scale);
   jpeg.LoadFromStream(stream);
 }

@@ -74,5 +74,7 @@ class TJPEGGraphic : public TCommonGraphic {
 // Decodes at the smallest scale (1/8, 1/4, 1/2, else full size) whose picture is still wider
 // than the box or taller than it. The header gives the full size, so one decode suffices.
 void LoadJpegForBox(TJPEGGraphic& jpeg, TStream& stream, int boxWidth, int boxHeight);
+// That scale for a picture of width x height.
+TJPEGGraphic::TScale JpegScaleForBox(int width, int height, int boxWidth, int boxHeight);
 
 }  // namespace pixolet

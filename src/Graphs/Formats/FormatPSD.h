@@ -5,7 +5,8 @@
 // multichannel file of fewer than three channels is gray), CMYK and Lab; 1, 8 and 16 bits per
 // channel (16 reduced to 8); raw and PackBits data. At most four channels are used.
 //
-// Throws EInvalidGraphic "Invalid PSD Image" for a rejected header or data that is cut short,
+// Throws EInvalidGraphic "Invalid PSD Image" for a rejected header or data that is cut short
+// (raw data missing, or PackBits data too short to fill the picture at its largest expansion),
 // "Unsupported PSD Image" for zip-compressed data, EGraphicCompression for corrupt PackBits
 // rows and EOutOfResources for pictures over the pixel limit.
 

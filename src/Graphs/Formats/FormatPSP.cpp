@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Graphs/Decoders/ExpansionLimits.h"
 #include "Graphs/Decoders/LZ77Decoder.h"
 #include "Graphs/Decoders/PSPRLEDecoder.h"
 #include "platform/graphics/ByteReader.h"
@@ -113,12 +114,18 @@ size_t ChannelStride(uint32_t w, unsigned bits) {
   return bits >= 8 ? w : (size_t{w} * bits + 31) / 32 * 4;  // low depths padded like DIB rows
 }
 
+// The most bytes packed data can unpack to: a run-length pair gives 127 bytes, deflate its
+// largest expansion.
+uint64_t MostUnpacked(uint64_t packed, uint16_t compression) {
+  return compression == pcNone ? packed
+         : compression == pcRLE
+             ? packed / 2 * 127 + 127
+             : SaturatingAdd(SaturatingMultiply(packed, kMaxInflateRatio), kMaxInflateRatio);
+}
+
 // The unpacked bytes of a channel, checked against what its packed size can hold.
 std::vector<uint8_t> Unpack(std::span<const uint8_t> packed, size_t size, uint16_t compression) {
-  const size_t most = compression == pcNone  ? packed.size()
-                      : compression == pcRLE ? packed.size() / 2 * 127 + 127
-                                             : packed.size() * 1032 + 1032;
-  if (size > most) Invalid();
+  if (size > MostUnpacked(packed.size(), compression)) Invalid();
   std::vector<uint8_t> out(size);
   if (compression == pcNone) {
     std::copy_n(packed.begin(), size, out.begin());
@@ -140,8 +147,21 @@ struct PspCanvas {
   std::vector<std::vector<uint8_t>> planes;  // one byte a sample
 };
 
-// Decodes the first layer's image channels onto the canvas.
-void DrawLayer(std::span<const uint8_t> bytes, const PspFile& f, PspCanvas& canvas) {
+// The first layer's rectangle and its image channels.
+struct PspLayer {
+  int32_t x1 = 0, y1 = 0;
+  uint32_t width = 0, height = 0;
+  unsigned bits = 8;
+  size_t stride = 0;
+  struct Channel {
+    size_t plane = 0;
+    std::span<const uint8_t> packed;
+  };
+  std::vector<Channel> channels;
+};
+
+// Finds the first layer's image channels (masks, selections and thumbnails are passed over).
+PspLayer FindLayer(std::span<const uint8_t> bytes, const PspFile& f) {
   if (f.layer.id == 0) Invalid();
   ByteReader d(bytes.first(f.layer.end), [] { Invalid(); });
   d.Seek(f.layer.data);
@@ -155,15 +175,18 @@ void DrawLayer(std::span<const uint8_t> bytes, const PspFile& f, PspCanvas& canv
   d.Skip(1 + 16);  // layer type, image rectangle
   const int32_t x1 = d.I32LE(), y1 = d.I32LE(), x2 = d.I32LE(), y2 = d.I32LE();
   if (x2 <= x1 || y2 <= y1 || int64_t{x2} - x1 > 1 << 20 || int64_t{y2} - y1 > 1 << 20) Invalid();
-  const uint32_t lw = static_cast<uint32_t>(x2 - x1), lh = static_cast<uint32_t>(y2 - y1);
-  const unsigned bits = f.depth == 24 ? 8 : f.depth;
-  const size_t stride = ChannelStride(lw, bits);
+  PspLayer layer;
+  layer.x1 = x1;
+  layer.y1 = y1;
+  layer.width = static_cast<uint32_t>(x2 - x1);
+  layer.height = static_cast<uint32_t>(y2 - y1);
+  layer.bits = f.depth == 24 ? 8 : f.depth;
+  layer.stride = ChannelStride(layer.width, layer.bits);
 
   // Channel blocks follow the layer's chunks (and any sub-blocks of later versions).
   size_t at = std::clamp(chunkEnd, f.layer.data, f.layer.end);
   constexpr uint8_t kChannelMark[6] = {'~', 'B', 'K', 0, pbChannel, 0};
   const auto layerBytes = bytes.first(f.layer.end);
-  bool drawn = false;
   for (;;) {
     const auto it = std::search(layerBytes.begin() + static_cast<ptrdiff_t>(at), layerBytes.end(),
                                 std::begin(kChannelMark), std::end(kChannelMark));
@@ -181,16 +204,38 @@ void DrawLayer(std::span<const uint8_t> bytes, const PspFile& f, PspCanvas& canv
     if (bitmapType != 0) continue;  // masks, selections, thumbnails
     if (dataStart > c.end || packedSize > c.end - dataStart) Invalid();
     const size_t plane = f.depth == 24 ? (channelType >= 1 ? channelType - 1u : 0u) : 0u;
-    if (plane >= canvas.planes.size()) continue;
-    const std::vector<uint8_t> samples =
-        Unpack(bytes.subspan(dataStart, packedSize), stride * lh, f.compression);
-    for (uint32_t y = 0; y < lh; ++y) {
-      const int64_t cy = int64_t{y1} + y;
+    if (plane >= (f.depth == 24 ? 3u : 1u)) continue;
+    layer.channels.push_back({plane, bytes.subspan(dataStart, packedSize)});
+  }
+  if (layer.channels.empty()) Invalid();
+  return layer;
+}
+
+// The canvas has no data of its own: the layer's channels must be able to fill it, at their
+// compression's largest expansion (a few bytes claiming a huge canvas are damaged).
+void RequireCanvasData(const PspFile& f, const PspLayer& layer) {
+  uint64_t most = 0;
+  for (const PspLayer::Channel& c : layer.channels)
+    most = SaturatingAdd(most, MostUnpacked(c.packed.size(), f.compression));
+  const uint64_t planes = f.depth == 24 ? 3 : 1;
+  const uint64_t needed = uint64_t{ChannelStride(static_cast<uint32_t>(f.width), layer.bits)} *
+                          planes * static_cast<uint32_t>(f.height);
+  if (needed > most) Invalid();
+}
+
+// Decodes the first layer's image channels onto the canvas.
+void DrawLayer(const PspFile& f, const PspLayer& layer, PspCanvas& canvas) {
+  const unsigned bits = layer.bits;
+  const size_t stride = layer.stride;
+  for (const PspLayer::Channel& c : layer.channels) {
+    const std::vector<uint8_t> samples = Unpack(c.packed, stride * layer.height, f.compression);
+    for (uint32_t y = 0; y < layer.height; ++y) {
+      const int64_t cy = int64_t{layer.y1} + y;
       if (cy < 0 || cy >= canvas.height) continue;
       const uint8_t* row = samples.data() + size_t{y} * stride;
-      uint8_t* target = canvas.planes[plane].data() + static_cast<size_t>(cy) * canvas.width;
-      for (uint32_t x = 0; x < lw; ++x) {
-        const int64_t cx = int64_t{x1} + x;
+      uint8_t* target = canvas.planes[c.plane].data() + static_cast<size_t>(cy) * canvas.width;
+      for (uint32_t x = 0; x < layer.width; ++x) {
+        const int64_t cx = int64_t{layer.x1} + x;
         if (cx < 0 || cx >= canvas.width) continue;
         target[cx] = bits == 8
                          ? row[x]
@@ -198,9 +243,7 @@ void DrawLayer(std::span<const uint8_t> bytes, const PspFile& f, PspCanvas& canv
                                                 ((1u << bits) - 1));
       }
     }
-    drawn = true;
   }
-  if (!drawn) Invalid();
 }
 
 }  // namespace
@@ -233,6 +276,9 @@ void TPSPGraphic::LoadFromStream(TStream& stream) {
   if (int64_t{f.width} * f.height > kMaxBitmapPixels)
     throw EOutOfResources("Out of system resources");
 
+  const PspLayer layer = FindLayer(bytes, f);
+  RequireCanvasData(f, layer);
+
   const uint8_t scheme = properties_.ColorScheme;
   PspCanvas canvas;
   canvas.width = static_cast<uint32_t>(f.width);
@@ -240,7 +286,7 @@ void TPSPGraphic::LoadFromStream(TStream& stream) {
   canvas.planes.assign(
       f.depth == 24 ? 3 : 1,
       std::vector<uint8_t>(size_t{canvas.width} * canvas.height, f.depth == 24 ? 255 : 0));
-  DrawLayer(bytes, f, canvas);
+  DrawLayer(f, layer, canvas);
 
   // The canvas holds a byte a sample; the target keeps the file's depth.
   TColorManager& cm = colorManager_;

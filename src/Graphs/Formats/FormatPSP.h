@@ -6,9 +6,10 @@
 // the attributes say so), 24-bit ones RGB.
 //
 // Throws EInvalidGraphic "Invalid PSP Image" for a rejected header, a bit depth other than
-// 1, 4, 8 (or 24 as three 8-bit samples), corrupt zlib data or a picture without an image
-// layer, "Unsupported PSP Image" for JPEG-compressed channels, EGraphicCompression for corrupt
-// run-length data, EOutOfResources for pictures over the pixel limit.
+// 1, 4, 8 (or 24 as three 8-bit samples), corrupt zlib data, a picture without an image
+// layer or a canvas larger than its layer's channels can unpack to, "Unsupported PSP Image" for
+// JPEG-compressed channels, EGraphicCompression for corrupt run-length data, EOutOfResources for
+// pictures over the pixel limit.
 
 #include "Graphs/CommonGraphic.h"
 

@@ -20,12 +20,14 @@
 
 #include "Graphs/ColorManager.h"
 #include "Graphs/Decoders/CCITTDecoder.h"
+#include "Graphs/Decoders/ExpansionLimits.h"
 #include "Graphs/Decoders/LZ77Decoder.h"
 #include "Graphs/Decoders/PackbitsDecoder.h"
 #include "Graphs/Decoders/TIFFLZWDecoder.h"
 #include "Graphs/Decoders/ThunderDecoder.h"
 #include "Graphs/Formats/FormatJPG.h"
 #include "platform/graphics/ByteReader.h"
+#include "platform/graphics/DecodeLimits.h"
 
 namespace pixolet {
 
@@ -298,6 +300,48 @@ size_t CeilDiv(size_t a, size_t b) {
   return (a + b - 1) / b;
 }
 
+// The bytes of strip s as far as the file holds them (empty when it lies outside).
+std::span<const uint8_t> StripData(std::span<const uint8_t> tiff, const TTIFFGraphic::TDirectory& d,
+                                   size_t s) {
+  if (s >= d.stripOffsets.size() || d.stripOffsets[s] >= tiff.size()) return {};
+  const size_t offset = d.stripOffsets[s];
+  size_t count = tiff.size() - offset;
+  if (s < d.stripByteCounts.size()) count = std::min<uint64_t>(count, d.stripByteCounts[s]);
+  return tiff.subspan(offset, count);
+}
+
+// The most bytes a strip of count bytes can decode to (rows of rowBytes), by the largest
+// expansion of its compression.
+uint64_t MostStripBytes(uint16_t compression, uint64_t count, uint64_t rowBytes) {
+  switch (compression) {
+    case kNone:
+      return count;
+    case kPackBits:
+      return SaturatingMultiply(count, kMaxPackBitsRatio);
+    case kLZW:
+      return MaxLzwOutput(count, 9);
+    case kAdobeDeflate:
+    case kDeflate:
+      return SaturatingAdd(SaturatingMultiply(count, kMaxInflateRatio), 1024);
+    case kThunderScan:  // the row the data ends in counts whole
+      return SaturatingAdd(SaturatingMultiply(count, kMaxThunderRatio), rowBytes);
+    default:  // CCITT: a row takes at least one bit (a one-bit code, or a code and an EOL)
+      return SaturatingMultiply(SaturatingAdd(SaturatingMultiply(count, 8), 1), rowBytes);
+  }
+}
+
+// Before the picture is allocated: the first strips (as many as the picture has) must be able
+// to decode to its needed bytes. Missing strips leave rows of zeros, but a file whose data
+// cannot produce the picture it claims is damaged.
+void RequireStripData(std::span<const uint8_t> tiff, const TTIFFGraphic::TDirectory& d,
+                      size_t strips, uint64_t rowBytes, uint64_t needed) {
+  uint64_t most = 0;
+  for (size_t s = 0; s < std::min(strips, d.stripOffsets.size()) && most < needed; ++s)
+    most =
+        SaturatingAdd(most, MostStripBytes(d.compression, StripData(tiff, d, s).size(), rowBytes));
+  if (most < needed) ThrowInvalid(kTIFF);
+}
+
 // Rows of interleaved 8-bit RGB or RGBA (N samples) into BGR or BGRA, undoing horizontal
 // differencing on the way.
 template <unsigned N>
@@ -552,11 +596,8 @@ void TTIFFGraphic::SetUpColors() {
 size_t TTIFFGraphic::DecodeStrip(std::span<const uint8_t> tiff, size_t index,
                                  std::span<uint8_t> target) {
   const TDirectory& d = directory_;
-  if (index >= d.stripOffsets.size() || d.stripOffsets[index] >= tiff.size()) return 0;
-  const size_t offset = d.stripOffsets[index];
-  size_t count = tiff.size() - offset;
-  if (index < d.stripByteCounts.size()) count = std::min<uint64_t>(count, d.stripByteCounts[index]);
-  std::span<const uint8_t> raw = tiff.subspan(offset, count);
+  std::span<const uint8_t> raw = StripData(tiff, d, index);
+  if (raw.empty()) return 0;
 
   std::vector<uint8_t> reversed;
   const bool reverse = d.fillOrder == 2;
@@ -621,7 +662,6 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   if ((IsCcitt(d.compression) && (bits != 1 || samples != 1)) ||
       (d.compression == kThunderScan && (bits != 4 || samples != 1)))
     ThrowUnsupported(kTIFF);
-  SetUpColors();
 
   const size_t width = static_cast<size_t>(p.Width), height = static_cast<size_t>(p.Height);
   const bool planar = d.planar == 2 && samples > 1;
@@ -647,6 +687,9 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
     ThrowUnsupported(kTIFF);
   }
   const size_t stripBytes = unitRowsPerStrip * unitRowBytes;
+  RequireStripData(tiff, d, planes * stripsPerPlane, unitRowBytes,
+                   SaturatingMultiply(planes, CeilDiv(height, subV) * unitRowBytes));
+  SetUpColors();
 
   std::vector<std::vector<uint8_t>> buffers(planes, std::vector<uint8_t>(stripBytes));
   std::vector<uint8_t> expanded(subsampled ? width * 3 : 0);
@@ -671,12 +714,9 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
       const size_t y0 = s * rowsPerStrip;
       const size_t rows = std::min(rowsPerStrip, height - y0);
       const uint8_t* source = nullptr;
-      if (d.compression == kNone && d.fillOrder != 2 && s < d.stripOffsets.size() &&
-          d.stripOffsets[s] < tiff.size()) {
-        const size_t offset = d.stripOffsets[s];
-        size_t count = tiff.size() - offset;
-        if (s < d.stripByteCounts.size()) count = std::min<uint64_t>(count, d.stripByteCounts[s]);
-        if (count >= rows * rowBytes) source = tiff.data() + offset;
+      if (d.compression == kNone && d.fillOrder != 2) {
+        const std::span<const uint8_t> raw = StripData(tiff, d, s);
+        if (raw.size() >= rows * rowBytes) source = raw.data();
       }
       if (!source) {
         std::vector<uint8_t>& buffer = buffers[0];
@@ -731,22 +771,26 @@ void TTIFFGraphic::DecodeJPEGStrips(std::span<const uint8_t> tiff) {
   const TImageProperties& p = properties_;
   const TDirectory& d = directory_;
   if (p.BitsPerSample != 8 || (d.planar == 2 && p.SamplesPerPixel > 1)) ThrowUnsupported(kTIFF);
+  const unsigned width = static_cast<unsigned>(p.Width);
+  const size_t height = static_cast<size_t>(p.Height), rowsPerStrip = d.rowsPerStrip;
+  // A strip's 8 x 8 blocks take a bit each at least (Huffman coding, which TIFF writers use; an
+  // arithmetic-coded strip packing blocks tighter is refused): 512 pixels a byte.
+  uint64_t most = 0;
+  for (size_t s = 0; s * rowsPerStrip < height && s < d.stripOffsets.size(); ++s)
+    most = SaturatingAdd(
+        most, SaturatingMultiply(StripData(tiff, d, s).size(), kMaxJpegBlocksPerHuffmanByte * 64));
+  if (most < uint64_t{width} * height) ThrowInvalid(kTIFF);
   SetUpColors();
   TJpegDecompressor jpeg(kTIFF);
   if (!d.jpegTables.empty()) jpeg.LoadTables(d.jpegTables);
 
-  const unsigned width = static_cast<unsigned>(p.Width);
-  const size_t height = static_cast<size_t>(p.Height), rowsPerStrip = d.rowsPerStrip;
   const unsigned components = ColorManager().SourceSamplesPerPixel();
   std::vector<uint8_t> row(size_t{width} * components);
   uint8_t* rows[1] = {row.data()};
   const uint8_t* planes[1] = {row.data()};
   for (size_t s = 0; s * rowsPerStrip < height; ++s) {
     if (s >= d.stripOffsets.size() || d.stripOffsets[s] >= tiff.size()) break;
-    const size_t offset = d.stripOffsets[s];
-    size_t count = tiff.size() - offset;
-    if (s < d.stripByteCounts.size()) count = std::min<uint64_t>(count, d.stripByteCounts[s]);
-    jpeg.ReadHeader(tiff.subspan(offset, count));
+    jpeg.ReadHeader(StripData(tiff, d, s));
     jpeg_decompress_struct& info = jpeg.Info();
     // TIFF writers leave out the JFIF marker; the photometric tag says what the samples are.
     if (d.photometric == kRGB) info.jpeg_color_space = JCS_RGB;

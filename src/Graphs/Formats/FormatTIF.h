@@ -5,7 +5,8 @@
 // compression, PackBits, LZW, CCITT T.4 and modified Huffman, deflate, ThunderScan and
 // new-style JPEG (decoded through libjpeg), with horizontal-differencing prediction. Tiled
 // pictures load no pixels. Other compressions throw "Unsupported TIFF Image", a rejected
-// header "Invalid TIFF Image".
+// header "Invalid TIFF Image", and so do strips too short to decode to the picture at their
+// compression's largest expansion (missing strips leave rows of zeros otherwise).
 
 #include <cstdint>
 #include <span>

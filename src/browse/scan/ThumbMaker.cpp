@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 
 #include "Graphs/Formats/FormatJPG.h"
@@ -10,6 +11,7 @@
 #include "browse/scan/ThumbPrefetcher.h"
 #include "browse/store/ThumbDataClient.h"
 #include "platform/fs/FileAge.h"
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "settings/FileKinds.h"
 
@@ -23,21 +25,70 @@ namespace fs = std::filesystem;
   throw EInvalidGraphic("Invalid image");
 }
 
+// "Invalid image" carrying the reader's own failure as its nested exception, for the callers
+// that show why (pixolet-cli).
+[[noreturn]] void InvalidImageBecause(const std::string& reason) {
+  try {
+    throw EInvalidGraphic(reason);
+  } catch (const EInvalidGraphic&) {
+    std::throw_with_nested(EInvalidGraphic("Invalid image"));
+  }
+}
+
+// The bytes decoding the file holds at most, by its header: 4 a pixel of the picture (at the
+// JPEG scale the box asks for; a metafile's surface and picture, drawn within its cap) and the
+// file's own bytes. A header the reader rejects costs the file only: the decode fails early.
+uint64_t EstimateDecodeBytes(TCommonGraphic& reader, TStream& stream, bool jpegScaled, int boxWidth,
+                             int boxHeight) {
+  const int64_t start = stream.Position();
+  uint64_t pixels = 0;
+  try {
+    if (reader.ReadProperties(stream, 0)) {
+      const TImageProperties& p = reader.Properties();
+      int64_t w = std::max(0, p.Width), h = std::max(0, p.Height);
+      if (jpegScaled) {
+        const int d = static_cast<int>(JpegScaleForBox(p.Width, p.Height, boxWidth, boxHeight));
+        w = (w + d - 1) / d;
+        h = (h + d - 1) / d;
+      }
+      pixels = static_cast<uint64_t>(std::min(w * h, kMaxBitmapPixels));
+      if (p.BitsPerPixel == 250) pixels = 2 * std::min<uint64_t>(pixels, kMaxMetafilePixels);
+    }
+  } catch (const std::exception&) {
+  }
+  stream.SetPosition(start);
+  return pixels * 4 + static_cast<uint64_t>(stream.Size());
+}
+
+// The picture of a file; with a gate, the decode's estimated bytes are reserved in its budget
+// first and held in lease.
 std::unique_ptr<TCommonGraphic> LoadPicture(const std::string& fileName, int maxWidth,
-                                            int maxHeight, bool scaleSearch) {
+                                            int maxHeight, bool scaleSearch,
+                                            const TDecodeGate* gate, TMemoryBudget::TLease& lease) {
   auto reader = CreateReaderForFile(fileName);
   if (!reader) InvalidImage();
   try {
     TFileStream stream(fileName);
     auto* jpeg = dynamic_cast<TJPEGGraphic*>(reader.get());
+    if (gate && gate->budget) {
+      const uint64_t bytes =
+          EstimateDecodeBytes(*reader, stream, jpeg && scaleSearch, maxWidth, maxHeight);
+      auto reserved = gate->budget->Reserve(bytes, gate->cancelled);
+      if (!reserved) InvalidImage();  // cancelled while waiting
+      lease = std::move(*reserved);
+    }
     if (jpeg && scaleSearch)
       LoadJpegForBox(*jpeg, stream, maxWidth, maxHeight);
     else
       reader->LoadFromStream(stream);
   } catch (const std::exception&) {
-    InvalidImage();
+    std::throw_with_nested(EInvalidGraphic("Invalid image"));
   }
-  if (reader->Empty()) InvalidImage();
+  if (reader->Empty()) {
+    const std::string reason = reader->EmptyPictureReason();
+    if (reason.empty()) InvalidImage();
+    InvalidImageBecause(reason);
+  }
   return reader;
 }
 
@@ -48,8 +99,10 @@ void NormaliseFormat(TBitmap& bitmap) {
 
 }  // namespace
 
-void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, int maxHeight) {
-  auto picture = LoadPicture(fileName, maxWidth, maxHeight, true);
+void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, int maxHeight,
+                   const TDecodeGate* gate) {
+  TMemoryBudget::TLease lease;  // given back after the picture is freed
+  auto picture = LoadPicture(fileName, maxWidth, maxHeight, true, gate, lease);
   NormaliseFormat(*picture);
   if (picture->Width() <= maxWidth && picture->Height() <= maxHeight) {
     bitmap.Assign(*picture);
@@ -66,7 +119,8 @@ void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, i
 
 void LoadFitted(TBitmap& bitmap, const std::string& fileName, int filter, int maxHeight,
                 int maxWidth) {
-  auto picture = LoadPicture(fileName, maxWidth, maxHeight, false);
+  TMemoryBudget::TLease lease;
+  auto picture = LoadPicture(fileName, maxWidth, maxHeight, false, nullptr, lease);
   if (picture->Width() <= maxWidth && picture->Height() <= maxHeight) {
     bitmap.Assign(*picture);
     return;

@@ -1,7 +1,8 @@
 #pragma once
 // Making thumbnails: MakeThumbnail (plain stretch, JPEG scale search), LoadFitted (filtered
 // resampling) and the batch pre-builder TThumbnailBuilder, which decodes on a small pool of
-// worker threads (ThumbPrefetcher.h). Failures throw EInvalidGraphic("Invalid image").
+// worker threads (ThumbPrefetcher.h). Failures throw EInvalidGraphic("Invalid image"), with the
+// reader's own failure as its std::nested_exception when there is one.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,13 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "browse/scan/MemoryBudget.h"
 #include "platform/graphics/Bitmap.h"
 
 namespace pixolet {
 
 class TThumbDataClient;
 
-void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, int maxHeight);
+// What a decode on a worker thread passes before it allocates: it reserves its estimated bytes
+// (from the file's header) in budget and holds them until its picture is freed; it gives up,
+// failing, when cancelled() answers true while it waits (see TMemoryBudget::Reserve).
+struct TDecodeGate {
+  TMemoryBudget* budget = nullptr;
+  std::function<bool()> cancelled;
+};
+
+void MakeThumbnail(TBitmap& bitmap, const std::string& fileName, int maxWidth, int maxHeight,
+                   const TDecodeGate* gate = nullptr);
 void LoadFitted(TBitmap& bitmap, const std::string& fileName, int filter, int maxHeight,
                 int maxWidth);
 

@@ -1,11 +1,13 @@
 #include "browse/scan/ThumbPrefetcher.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
 
+#include "browse/scan/MemoryBudget.h"
 #include "browse/scan/ThumbMaker.h"
 
 namespace pixolet {
@@ -19,6 +21,9 @@ struct TThumbPrefetcher::State {
   // A bounded shortcut into the queue: the queue keeps every file, so what falls off is not lost.
   static constexpr std::size_t kMaxFront = 256;
 
+  explicit State(TMemoryBudget& b) : budget(b) {}
+
+  TMemoryBudget& budget;
   std::mutex mutex;
   std::condition_variable changed;
   // Paths of jobs, taken in this order: waited for, prioritised, requested. Entries whose job
@@ -29,9 +34,14 @@ struct TThumbPrefetcher::State {
   int ready = 0;  // results made and not taken
   bool stopping = false;
   unsigned generation = 0;
+  // Copies for decodes waiting in the budget, which may not take the mutex.
+  std::atomic<bool> stopped{false};
+  std::atomic<unsigned> currentGeneration{0};
 
   void Clear() {
     ++generation;
+    currentGeneration = generation;
+    budget.Wake();
     waited.clear();
     front.clear();
     queue.clear();
@@ -74,8 +84,10 @@ struct TThumbPrefetcher::State {
       lock.unlock();
       TBitmap bitmap;
       bool failed = false;
+      // A decode waiting for memory gives up when its request is cancelled.
+      const TDecodeGate gate{&budget, [this, gen] { return stopped || currentGeneration != gen; }};
       try {
-        MakeThumbnail(bitmap, path, w, h);
+        MakeThumbnail(bitmap, path, w, h, &gate);
       } catch (const std::exception&) {
         failed = true;
       }
@@ -91,7 +103,8 @@ struct TThumbPrefetcher::State {
   }
 };
 
-TThumbPrefetcher::TThumbPrefetcher(int threads) : state_(std::make_shared<State>()) {
+TThumbPrefetcher::TThumbPrefetcher(int threads, TMemoryBudget* budget)
+    : state_(std::make_shared<State>(budget ? *budget : TMemoryBudget::Thumbnails())) {
   if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   for (int i = 0; i < threads; ++i) workers_.emplace_back([s = state_] { s->Work(); });
 }
@@ -100,8 +113,10 @@ TThumbPrefetcher::~TThumbPrefetcher() {
   {
     std::lock_guard lock(state_->mutex);
     state_->stopping = true;
+    state_->stopped = true;
     state_->changed.notify_all();
   }
+  state_->budget.Wake();
   for (std::thread& t : workers_) t.join();
 }
 

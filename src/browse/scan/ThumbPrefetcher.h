@@ -6,7 +6,10 @@
 // Order: files somebody waits for, then prioritised files (entries scrolled into view), newest
 // first, then the requested files in request order. Memory: workers stop once kMaxReady results
 // wait to be taken (2 * kMaxReady for prioritised files); a file somebody waits for is made
-// regardless, so the entry being built never starves behind results taken later.
+// regardless, so the entry being built never starves behind results taken later. Each decode
+// first reserves its estimated bytes in a memory budget (by default the one all thumbnail pools
+// of the process share, TMemoryBudget::Thumbnails()) and waits while it is used up, so that a
+// folder of huge pictures is not decoded on every core at once.
 
 #include <memory>
 #include <string>
@@ -17,13 +20,16 @@
 
 namespace pixolet {
 
+class TMemoryBudget;
+
 class TThumbPrefetcher {
  public:
   static constexpr int kMaxReady = 64;
 
   enum class TResult { NotRequested, Pending, Made, Failed };
 
-  explicit TThumbPrefetcher(int threads = 0);
+  // threads 0: one per core; budget null: TMemoryBudget::Thumbnails().
+  explicit TThumbPrefetcher(int threads = 0, TMemoryBudget* budget = nullptr);
   // A decode under way finishes first; that is the longest the owner waits.
   ~TThumbPrefetcher();
   TThumbPrefetcher(const TThumbPrefetcher&) = delete;

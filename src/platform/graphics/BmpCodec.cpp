@@ -259,13 +259,19 @@ void DecodeUncompressed(std::span<const uint8_t> data, const TBmpInfo& info, TBi
 }
 
 // RLE8 and RLE4. A run, absolute run or delta that leaves the bitmap makes the file invalid;
-// pixels that deltas and early line ends skip keep index 0.
+// pixels that deltas and early line ends skip keep index 0. An RLE4 row of odd width ends in
+// half a byte, which encoders working on whole bytes fill as the last pixel of a run: that one
+// pixel past the row's end is dropped.
 size_t DecodeRle(std::span<const uint8_t> data, const TBmpInfo& info, TBitmap& target) {
   const bool rle4 = info.Compression == kBiRle4;
   ByteReader r = Reader(data);
   r.Seek(info.PixelOffset);
   int x = 0, y = 0;
   auto put = [&](int index) {
+    if (rle4 && (info.Width & 1) && x == info.Width && y < info.Height) {
+      ++x;  // the padding half byte; a second pixel past the end is invalid
+      return;
+    }
     if (x >= info.Width || y >= info.Height) Invalid();
     uint8_t* row = target.ScanLine(TargetRow(info, y));
     if (rle4)

@@ -453,6 +453,32 @@ TEST(DicomWalk, ValuesBeyondTheFileEndTheWalk) {
   }
 }
 
+// Nested sequences of undefined length without their delimiters (a damaged file): a few are
+// walked, thousands end the walk with a message.
+TEST(DicomWalk, DeepNestingEndsTheWalkWithAMessage) {
+  struct Case {
+    int levels;
+    bool read;
+    Messages messages;
+  } const cases[] = {
+      {10, true, {}},
+      {3000,
+       false,
+       {"DICOM sequences are nested too deeply.", "Unable to load DICOM header segment."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.levels);
+    DataSet d;
+    for (int i = 0; i < c.levels; ++i)
+      d.Header(0x0040, 0x0260, "SQ", 0xFFFFFFFF).Header(0xFFFE, 0xE000, "", 0xFFFFFFFF);
+    const Bytes file = Part10(kExplicitLE, d.b);
+    EXPECT_EQ(ReadDicomHeader(file, false).HeaderRead, c.read);
+    const TDicomPixels p = LoadDicomFile(file);
+    EXPECT_FALSE(p.Loaded);
+    EXPECT_EQ(p.Messages, c.messages);
+  }
+}
+
 TEST(DicomWalk, TruncatedFilesNeverOfferPixels) {
   const Bytes whole = Part10(kExplicitLE, SmallImageBody());
   for (size_t cut = 133; cut < whole.size() - 4; ++cut) {
@@ -617,7 +643,17 @@ TEST(DicomPixels, ShortDataAndHugeSizesShowTheMessage) {
     EXPECT_EQ(p.Messages, Messages{message});
   }
   EXPECT_FALSE(LoadDicomPixels(Bytes(100, 1), Header(2, 2, 32, 32, true)).Loaded);
-  EXPECT_FALSE(LoadDicomPixels(Bytes(100, 1), Header(0, 2, 8, 8, true)).Loaded);
+}
+
+TEST(DicomPixels, ZeroRowsOrColumnsShowTheMessage) {
+  for (const auto& [columns, rows] : {std::pair{0u, 2u}, std::pair{2u, 0u}}) {
+    SCOPED_TRACE(rows);
+    DataSet d;
+    d.Image(columns, rows, 8, Bytes(4, 1));
+    const TDicomPixels p = LoadDicomFile(Part10(kExplicitLE, d.b));
+    EXPECT_FALSE(p.Loaded);
+    EXPECT_EQ(p.Messages, Messages{"This file gives its image no rows or no columns."});
+  }
 }
 
 }  // namespace

@@ -183,6 +183,38 @@ TEST(BmpReader, Rle4DeltaAndLineEndsLeaveIndexZero) {
     for (int x = 0; x < 6; ++x) EXPECT_EQ(rgb(g.PixelColor(x, y)), expected[y][x]) << x << "," << y;
 }
 
+// 127 x 64, 16 colours, as encoders that work on whole bytes write it: each row's last run
+// (encoded or absolute) also fills the half byte after pixel 126.
+TEST(BmpReader, Rle4OddWidthRowEndsInAPaddingNibble) {
+  std::vector<uint32_t> palette;
+  for (uint32_t i = 0; i < 16; ++i) palette.push_back(i * 0x110000 | (15 - i) * 0x11);
+  struct Case {
+    const char* name;
+    Bytes row;  // ends with the row's last run, before the end of line
+    int pixel125, pixel126;
+  } const cases[] = {
+      {"encoded run of two", {126, 0x12, 2, 0x30}, 2, 3},
+      {"absolute run of four", {124, 0x44, 0, 4, 0x12, 0x30}, 2, 3},
+      {"absolute run of two", {125, 0x55, 0, 2, 0x67, 0}, 6, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpSpec s{127, 64, 4, 2, 40, 16, {}, palette, {}};
+    for (int y = 0; y < 64; ++y) {
+      Append(s.pixels, c.row);
+      Append(s.pixels, Bytes{0, 0});
+    }
+    Append(s.pixels, Bytes{0, 1});
+    TBMPGraphic g;
+    ASSERT_NO_THROW(load(g, makeBmp(s)));
+    ASSERT_EQ(g.Width(), 127);
+    for (int y : {0, 63}) {
+      EXPECT_EQ(rgb(g.PixelColor(125, y)), palette[c.pixel125]);
+      EXPECT_EQ(rgb(g.PixelColor(126, y)), palette[c.pixel126]);
+    }
+  }
+}
+
 TEST(BmpReader, HostileFilesAreInvalid) {
   const std::string invalid = "Invalid BMP Image";
   const BmpSpec rle8{4, 2, 8, 1, 40, 0, {}, {0, 0xFFFFFF}, {}};
@@ -200,6 +232,23 @@ TEST(BmpReader, HostileFilesAreInvalid) {
        [&] {
          auto s = rle8;
          s.pixels = {0, 5, 1, 1, 1, 1, 1, 0, 0, 1};
+         return makeBmp(s);
+       }},
+      {"RLE4 run two pixels past an odd row end",
+       [&] {
+         auto s = rle8;
+         s.width = 3;
+         s.bits = 4;
+         s.compression = 2;
+         s.pixels = {5, 0x11, 0, 1};
+         return makeBmp(s);
+       }},
+      {"RLE4 run past an even row end",
+       [&] {
+         auto s = rle8;
+         s.bits = 4;
+         s.compression = 2;
+         s.pixels = {5, 0x11, 0, 1};
          return makeBmp(s);
        }},
       {"RLE8 delta below the bitmap",

@@ -14,6 +14,7 @@
 #include "Graphs/Formats/FormatJPG.h"
 #include "Graphs/Formats/JPEGEncoder.h"
 #include "Graphs/ImageOps/Resample.h"
+#include "browse/scan/MemoryBudget.h"
 #include "browse/scan/ThumbMaker.h"
 #include "browse/scan/ThumbPrefetcher.h"
 #include "browse/store/ThumbDataClient.h"
@@ -316,6 +317,43 @@ TEST(ThumbPrefetcher, CancelDropsPendingRequests) {
   ASSERT_TRUE(pool.Wait(next[1]));
   EXPECT_EQ(pool.Take(next[1], bitmap), R::Made);
   EXPECT_EQ(TakeWhenMade(pool, next[0], bitmap), R::Made);
+}
+
+// Every decode reserves its bytes in the pool's budget: with a budget smaller than any picture
+// each decode runs alone, and all are made; nothing stays reserved.
+TEST(ThumbPrefetcher, DecodesRunWithinTheMemoryBudget) {
+  const std::vector<std::string> files = SmallFiles("budget", 6);
+  TMemoryBudget budget(1);
+  {
+    TThumbPrefetcher pool(2, &budget);
+    pool.Request(files, 4, 4);
+    TBitmap bitmap;
+    for (const std::string& f : files) {
+      ASSERT_TRUE(pool.Wait(f));
+      EXPECT_EQ(pool.Take(f, bitmap), TThumbPrefetcher::TResult::Made);
+    }
+  }
+  EXPECT_EQ(budget.Used(), 0u);
+}
+
+// A decode waiting for memory that someone else holds gives up when its folder is cancelled
+// and when the pool ends, instead of holding the pool's owner until the memory comes back.
+TEST(ThumbPrefetcher, ADecodeWaitingForMemoryIsCancelled) {
+  const std::vector<std::string> files = SmallFiles("waiting", 2);
+  TMemoryBudget budget(1);
+  auto held = budget.Reserve(1);
+  {
+    TThumbPrefetcher pool(1, &budget);
+    pool.Request({files[0]}, 4, 4);
+    while (budget.Waiting() != 1) std::this_thread::yield();
+    pool.Cancel();
+    while (budget.Waiting() != 0) std::this_thread::yield();
+    TBitmap bitmap;
+    EXPECT_EQ(pool.Take(files[0], bitmap), TThumbPrefetcher::TResult::NotRequested);
+    pool.Request({files[1]}, 4, 4);
+    while (budget.Waiting() != 1) std::this_thread::yield();
+  }  // the pool ends while its worker waits
+  EXPECT_EQ(budget.Waiting(), 0u);
 }
 
 }  // namespace
