@@ -1,3 +1,7 @@
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
@@ -28,6 +32,33 @@ class Thrower : public QObject {
   }
 };
 
+// Counts how often a file is replaced (an atomic write renames a new file over it).
+class ReplaceCounter {
+ public:
+  explicit ReplaceCounter(const std::filesystem::path& file) : name_(file.filename().string()) {
+    std::filesystem::create_directories(file.parent_path());
+    fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(fd_, file.parent_path().c_str(), IN_MOVED_TO);
+  }
+  ~ReplaceCounter() { ::close(fd_); }
+  int Count() {
+    alignas(inotify_event) char buffer[65536];
+    for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if (e->len && name_ == e->name) ++count_;
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return count_;
+  }
+
+ private:
+  std::string name_;
+  int fd_ = -1;
+  int count_ = 0;
+};
+
 }  // namespace
 
 class FormMainTest : public test::TFormMainFixture {
@@ -51,6 +82,24 @@ class FormMainTest : public test::TFormMainFixture {
     QCOMPARE(RegReadInt("FormMain", "Width", 0), 700);
     QCOMPARE(RegReadBool("FormMain", "Maximized", true), false);
     QCOMPARE(RegReadInt("Main", "ThumbWidth", 0), 100);  // every preference was written
+  }
+
+  // Each write replaces the whole hive with two flushes to disk: the state goes in one.
+  void stateIsOneWriteAlsoWhenTheSessionAsks() {
+    const std::string pics = MakeDir("Pictures");
+    TFormMain form;
+    ShowNormal(form, QSize(640, 480));
+    form.OpenPath(pics);
+    ReplaceCounter writes(test::home() / "pixolet" / "HKEY_CURRENT_USER.reg");
+    form.SaveSession();
+    QCOMPARE(writes.Count(), 1);
+    QCOMPARE(RegReadStr("Main", "LastDir", ""), pics);
+    QCOMPARE(RegReadInt("FormMain", "Width", 0), 640);
+    form.Exit();
+    QCOMPARE(writes.Count(), 2);
+    // A logout that closes the display first still finds the state saved.
+    QVERIFY(QObject::disconnect(qGuiApp, &QGuiApplication::commitDataRequest, &form,
+                                &TFormMain::SaveSession));
   }
 
   void missingFolderKeepsThePreviousOne() {
