@@ -302,21 +302,28 @@ IdList ApplicationIds(const Index& index, const std::string& type) {
     if (std::find(ids.begin(), ids.end(), id) == ids.end() && Installed(index, id))
       ids.push_back(id);
   };
-  for (const Source& s : index.sources) {
-    if (!s.list || !ids.empty()) continue;
-    if (auto d = s.list->defaults.find(type); d != s.list->defaults.end())
-      for (const std::string& id : d->second)
-        if (ids.empty()) add(id);
-  }
   std::set<std::string> removed;
   const auto isRemoved = [&](const std::string& id) { return removed.count(id) > 0; };
+  const auto removedBy = [&](const MimeList& list) {
+    if (auto r = list.removed.find(type); r != list.removed.end())
+      removed.insert(r->second.begin(), r->second.end());
+  };
+  // The default: a removal in the same or a higher source makes an application no default.
+  for (const Source& s : index.sources) {
+    if (!s.list) continue;
+    removedBy(*s.list);
+    if (auto d = s.list->defaults.find(type); d != s.list->defaults.end())
+      for (const std::string& id : d->second)
+        if (ids.empty() && !isRemoved(id)) add(id);
+    if (!ids.empty()) break;
+  }
+  removed.clear();
   for (const Source& s : index.sources) {
     if (s.list) {
       if (auto a = s.list->added.find(type); a != s.list->added.end())
         for (const std::string& id : a->second)
           if (!isRemoved(id)) add(id);
-      if (auto r = s.list->removed.find(type); r != s.list->removed.end())
-        removed.insert(r->second.begin(), r->second.end());
+      removedBy(*s.list);
       continue;
     }
     for (const std::string& id : index.idsByFolder[s.folder]) {

@@ -6,9 +6,10 @@
 // Sources, in order of precedence: mimeapps.list (and "<desktop>-mimeapps.list" for each name
 // of XDG_CURRENT_DESKTOP) in XDG_CONFIG_HOME, XDG_CONFIG_DIRS, XDG_DATA_HOME/applications and
 // XDG_DATA_DIRS/applications, and the desktop entries below each applications folder with their
-// MimeType key. The default is the first installed entry a [Default Applications] line names;
-// then come [Added Associations] and the entries that declare the type, less those a
-// [Removed Associations] line of the same or a higher source removes. A type's parent types
+// MimeType key. The default is the first installed entry a [Default Applications] line names
+// that no [Removed Associations] line of the same or a higher source removes; then come
+// [Added Associations] and the entries that declare the type, less those removed by a source of
+// higher precedence or by the same list. A type's parent types
 // (mime/subclasses) and aliases (mime/aliases) count as well. File extensions map to types by
 // the shared-mime-info globs (mime/globs2) and our own table (MimeTypesOf).
 //

@@ -1,6 +1,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/FormMain.h"
+#include "app/MainCommands.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
 #include "support/TestHome.h"
@@ -100,6 +102,36 @@ class FormMainTest : public test::TFormMainFixture {
     // A logout that closes the display first still finds the state saved.
     QVERIFY(QObject::disconnect(qGuiApp, &QGuiApplication::commitDataRequest, &form,
                                 &TFormMain::SaveSession));
+  }
+
+  // Shell Open and Shell Edit run the desktop's applications for the file's type.
+  void shellVerbsRunTheDesktopsApplications() {
+    struct Env {
+      const char* var;
+      QByteArray old = qgetenv(var);
+      Env(const char* v, const std::filesystem::path& value) : var(v) {
+        qputenv(var, QByteArray(value.c_str()));
+      }
+      ~Env() { qputenv(var, old); }
+    } path{"PATH", test::home() / "bin"}, data{"XDG_DATA_DIRS", test::home() / "share"};
+    const auto look = test::writeFile(
+        "bin/look", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n");
+    std::filesystem::permissions(look, std::filesystem::perms(0755));
+    test::writeFile("share/applications/look.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Look\nExec=look %f\n"
+                    "Categories=Utility;Viewer;\nMimeType=text/plain;\n");
+    const std::string note = MakeDir("Notes") + "/note.txt";
+    test::writeFile("Notes/note.txt", "hello");
+    TFormMain form;
+    form.OpenPath(note);
+    QCOMPARE(form.CurrentFile(), note);
+    form.UpdateCommands();
+    QVERIFY(form.Commands()->Action("ShellOpen")->isEnabled());
+    QVERIFY(!form.Commands()->Action("ShellEdit")->isEnabled());  // a viewer is no editor
+    form.Commands()->Action("ShellOpen")->trigger();
+    const std::filesystem::path record = look.string() + ".args";
+    QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(record), 30000);
+    QCOMPARE(test::readFile(record), note + "\n");
   }
 
   void missingFolderKeepsThePreviousOne() {
