@@ -149,7 +149,8 @@ TAssociationVerbs HiveVerbs(std::string_view ext) {
   const std::string type = ReadDefault(ext);
   if (type.empty()) return {};
   TAssociationVerbs verbs;
-  verbs.open = Classes().KeyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociationOf(ext, type);
+  verbs.open =
+      Classes().KeyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociationOf(ext, type);
   verbs.edit = Classes().KeyExists(type + "\\Shell\\Edit\\Command");
   return verbs;
 }
@@ -205,11 +206,10 @@ bool RunAssociationVerb(const std::string& file, std::string_view verb) {
   const bool open = EqualsIgnoreCase(verb, "open");
   const TAssociationVerbs hive = HiveVerbs(ext);
   if (open ? hive.open : hive.edit) {
-    const std::string command =
-        ReadDefault(ReadDefault(ext) + (open ? "\\Shell\\Open\\Command" : "\\Shell\\Edit\\Command"));
+    const std::string command = ReadDefault(
+        ReadDefault(ext) + (open ? "\\Shell\\Open\\Command" : "\\Shell\\Edit\\Command"));
     const std::vector<std::string> args = CommandArguments(command, file);
-    return !args.empty() &&
-           process::StartDetached(args.front(), {args.begin() + 1, args.end()});
+    return !args.empty() && process::StartDetached(args.front(), {args.begin() + 1, args.end()});
   }
   const desktop::TDesktopVerbs other = desktop::DesktopVerbsForExtension(ext);
   const auto& app = open ? other.open : other.edit;

@@ -105,11 +105,11 @@ std::optional<IndexRow> TThumbDataClient::FindFolderRow(const std::string& name,
   std::optional<IndexRow> row;
   IndexOp("index lookup", [&] {
     // The folded key finds the candidates through its index; the name itself must match.
-    auto st = index_->Prepare(std::string("SELECT rowid, Directory, DataFile, ThumbWidth, "
-                                          "ThumbHeight FROM Folders WHERE ") +
-                              (dataFile ? "DataFileKey = ?1 AND DataFile = ?2"
-                                        : "DirectoryKey = ?1 AND Directory = ?2") +
-                              " ORDER BY rowid LIMIT 1");
+    auto st = index_->Prepare(
+        std::string("SELECT rowid, Directory, DataFile, ThumbWidth, "
+                    "ThumbHeight FROM Folders WHERE ") +
+        (dataFile ? "DataFileKey = ?1 AND DataFile = ?2" : "DirectoryKey = ?1 AND Directory = ?2") +
+        " ORDER BY rowid LIMIT 1");
     st.Bind(1, FoldName(name)).Bind(2, name);
     if (st.Step())
       row = IndexRow{st.Int(0), st.Text(1), st.Text(2), static_cast<int>(st.Int(3)),
@@ -125,8 +125,8 @@ void TThumbDataClient::DeleteIndexRow(int64_t rowId) {
 }
 
 void TThumbDataClient::OpenFolder(const std::string& path, int width, int height) {
-  if (!currentFolder_.empty() && path == currentFolder_ &&
-      width == currentWidth_ && height == currentHeight_)
+  if (!currentFolder_.empty() && path == currentFolder_ && width == currentWidth_ &&
+      height == currentHeight_)
     return;
   CloseFolder();
   if (path.empty()) return;

@@ -28,8 +28,8 @@
 // Folder, file and data-file names compare exactly: "a.jpg" and "A.jpg" are two files with two
 // thumbnails, "Photos" and "photos" two folders. The case-folded key columns (StoreNames.h) only
 // serve the indexes; stores written when lookups ignored case read the same way, since their rows
-// hold the exact names too. Paths are the view's UTF-8 (or raw byte) strings. User-interface thread only; two stores (two processes) may share
-// the folder.
+// hold the exact names too. Paths are the view's UTF-8 (or raw byte) strings. User-interface thread
+// only; two stores (two processes) may share the folder.
 
 #include <chrono>
 #include <cstdint>
@@ -62,8 +62,9 @@ class TThumbDataClient {
   TThumbDataClient(const TThumbDataClient&) = delete;
   TThumbDataClient& operator=(const TThumbDataClient&) = delete;
 
-  // Makes path the current folder; nothing happens when it already is for the same size. A folder stored for another size loses its thumbnails, the current one too: a
-  // size change followed by a reload must not keep the old size's table.
+  // Makes path the current folder; nothing happens when it already is for the same size. A folder
+  // stored for another size loses its thumbnails, the current one too: a size change followed by a
+  // reload must not keep the old size's table.
   void OpenFolder(const std::string& path, int width, int height);
   // Commits and closes the current folder table; CurrentFolder becomes empty.
   void CloseFolder();

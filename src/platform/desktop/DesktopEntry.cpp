@@ -37,8 +37,8 @@ bool Contains(const std::vector<std::string>& list, std::string_view item) {
 
 // Characters a URI path keeps as they are.
 bool Unreserved(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 // One argument being built: its text, where field codes go, and whether quotes made it.
@@ -108,11 +108,21 @@ std::string UnescapeDesktopString(std::string_view value) {
       continue;
     }
     switch (const char e = value[++i]) {
-      case 's': out += ' '; break;
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
+      case 's':
+        out += ' ';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
       default:  // not a string escape: kept for the list and Exec rules
         out += '\\';
         out += e;
@@ -143,14 +153,22 @@ std::optional<TDesktopApp> ReadDesktopEntry(const std::filesystem::path& file, s
     const size_t eq = t.find('=');
     if (!inGroup || eq == std::string_view::npos) continue;
     const std::string_view key = Trim(t.substr(0, eq)), value = Trim(t.substr(eq + 1));
-    if (key == "Type") application = value == "Application";
-    else if (key == "Name") app.name = UnescapeDesktopString(value);
-    else if (key == "Exec") app.exec = UnescapeDesktopString(value);
-    else if (key == "Icon") app.icon = UnescapeDesktopString(value);
-    else if (key == "Terminal") app.terminal = value == "true";
-    else if (key == "Hidden") app.hidden = app.hidden || value == "true";
-    else if (key == "Categories") app.categories = ListValue(value);
-    else if (key == "MimeType") app.mimeTypes = ListValue(value);
+    if (key == "Type")
+      application = value == "Application";
+    else if (key == "Name")
+      app.name = UnescapeDesktopString(value);
+    else if (key == "Exec")
+      app.exec = UnescapeDesktopString(value);
+    else if (key == "Icon")
+      app.icon = UnescapeDesktopString(value);
+    else if (key == "Terminal")
+      app.terminal = value == "true";
+    else if (key == "Hidden")
+      app.hidden = app.hidden || value == "true";
+    else if (key == "Categories")
+      app.categories = ListValue(value);
+    else if (key == "MimeType")
+      app.mimeTypes = ListValue(value);
   }
   if (!seenGroup) return std::nullopt;
   if (!application || app.exec.empty()) app.hidden = true;
@@ -180,17 +198,25 @@ std::optional<std::vector<std::string>> ExecArguments(const TDesktopApp& app,
   const std::string uri = FileUri(file);
   const auto valueOf = [&](char code) -> std::string {
     switch (code) {
-      case 'f': case 'F': return file;
-      case 'u': case 'U': return uri;
-      case 'i': return app.icon;
-      case 'c': return app.name;
-      default: return app.file.string();  // 'k'
+      case 'f':
+      case 'F':
+        return file;
+      case 'u':
+      case 'U':
+        return uri;
+      case 'i':
+        return app.icon;
+      case 'c':
+        return app.name;
+      default:
+        return app.file.string();  // 'k'
     }
   };
   std::vector<std::string> args;
   bool namesFile = false;
   for (const Word& w : *words) {
-    for (const auto& [at, code] : w.codes) namesFile |= std::string_view("fFuU").find(code) != std::string_view::npos;
+    for (const auto& [at, code] : w.codes)
+      namesFile |= std::string_view("fFuU").find(code) != std::string_view::npos;
     // A word that is one field code stands for its arguments (none, or two for the icon).
     if (w.text.empty() && w.codes.size() == 1) {
       const char code = w.codes[0].second;

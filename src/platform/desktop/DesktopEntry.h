@@ -15,15 +15,15 @@
 namespace pixolet::desktop {
 
 struct TDesktopApp {
-  std::string id;               // "org.gnome.eog.desktop": path below "applications", '/' -> '-'
-  std::filesystem::path file;   // the entry itself
-  std::string name;             // Name (untranslated)
-  std::string exec;             // Exec with the string escapes undone, field codes kept
+  std::string id;              // "org.gnome.eog.desktop": path below "applications", '/' -> '-'
+  std::filesystem::path file;  // the entry itself
+  std::string name;            // Name (untranslated)
+  std::string exec;            // Exec with the string escapes undone, field codes kept
   std::string icon;
   std::vector<std::string> categories;
   std::vector<std::string> mimeTypes;
-  bool terminal = false;        // runs in a terminal
-  bool hidden = false;          // Hidden=true: deleted, it masks entries of the same id below
+  bool terminal = false;  // runs in a terminal
+  bool hidden = false;    // Hidden=true: deleted, it masks entries of the same id below
 };
 
 // The [Desktop Entry] group of a file. nullopt when the file cannot be read, or holds no group.

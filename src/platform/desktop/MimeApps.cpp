@@ -47,7 +47,7 @@ struct Glob {
 struct Index {
   std::vector<Source> sources;
   std::map<std::string, TDesktopApp> apps;  // by id; the first folder's entry wins
-  std::vector<IdList> idsByFolder;           // the ids whose entry comes from each folder
+  std::vector<IdList> idsByFolder;          // the ids whose entry comes from each folder
   std::map<std::string, std::string> aliases;
   std::map<std::string, IdList> parents;
   std::map<std::string, std::vector<Glob>> globs, caseGlobs;  // by ".ext"
@@ -144,7 +144,8 @@ void ReadPairs(const fs::path& file, Each each) {
   std::ifstream in(file);
   for (std::string line; std::getline(in, line);) {
     const auto words = SplitNonEmpty(line, ' ');
-    if (words.size() == 2 && words[0].front() != '#') each(AsciiLower(words[0]), AsciiLower(words[1]));
+    if (words.size() == 2 && words[0].front() != '#')
+      each(AsciiLower(words[0]), AsciiLower(words[1]));
   }
 }
 
@@ -201,7 +202,8 @@ std::unique_ptr<Index> BuildIndex(const Layout& layout, std::vector<Stamp>& stam
   auto index = std::make_unique<Index>();
   // Types first: the entries' and lists' types are stored canonical.
   for (auto dir = layout.dataDirs.rbegin(); dir != layout.dataDirs.rend(); ++dir) {
-    for (const char* name : {"aliases", "subclasses", "globs2"}) stamps.push_back(StampOf(*dir / "mime" / name));
+    for (const char* name : {"aliases", "subclasses", "globs2"})
+      stamps.push_back(StampOf(*dir / "mime" / name));
     ReadPairs(*dir / "mime" / "aliases",
               [&](std::string alias, std::string canonical) { index->aliases[alias] = canonical; });
   }
@@ -376,8 +378,8 @@ std::vector<TDesktopApp> ApplicationsFor(std::string_view mime) {
 std::vector<std::string> MimeTypesOfExtension(std::string_view ext) {
   std::vector<std::string> types = Cache().With([&](const Index& index) {
     std::vector<std::string> found;
-    for (const auto& [globs, key] : {std::pair{&index.caseGlobs, std::string(ext)},
-                                     std::pair{&index.globs, AsciiLower(ext)}})
+    for (const auto& [globs, key] :
+         {std::pair{&index.caseGlobs, std::string(ext)}, std::pair{&index.globs, AsciiLower(ext)}})
       if (auto g = globs->find(key); g != globs->end())
         for (const Glob& glob : g->second)
           if (std::find(found.begin(), found.end(), glob.type) == found.end())

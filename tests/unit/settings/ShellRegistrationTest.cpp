@@ -295,8 +295,7 @@ TEST_F(ShellRegistration, AssociationVerbsFollowTheDesktop) {
   test::writeFile("data/applications/pixolet.desktop",
                   "[Desktop Entry]\nType=Application\nName=Pixolet\nExec=pixolet %f\n"
                   "MimeType=image/png;image/jpeg;\n");
-  test::writeFile("config/mimeapps.list",
-                  "[Default Applications]\nimage/png=pixolet.desktop;\n");
+  test::writeFile("config/mimeapps.list", "[Default Applications]\nimage/png=pixolet.desktop;\n");
   const struct {
     const char* ext;
     bool open, edit;

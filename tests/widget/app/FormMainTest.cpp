@@ -115,7 +115,8 @@ class FormMainTest : public test::TFormMainFixture {
       ~Env() { qputenv(var, old); }
     } path{"PATH", test::home() / "bin"}, data{"XDG_DATA_DIRS", test::home() / "share"};
     const auto look = test::writeFile(
-        "bin/look", "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n");
+        "bin/look",
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n");
     std::filesystem::permissions(look, std::filesystem::perms(0755));
     test::writeFile("share/applications/look.desktop",
                     "[Desktop Entry]\nType=Application\nName=Look\nExec=look %f\n"

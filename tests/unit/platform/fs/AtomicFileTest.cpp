@@ -30,9 +30,7 @@ class Umask {
 
 // A file we create gets what any program's new file gets, also through a temporary name.
 TEST(AtomicFile, NewFilesGetTheUsersNormalMode) {
-  const struct {
-    mode_t umask, mode;
-  } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}, {0, 0666}};
+  const struct { mode_t umask, mode; } cases[] = {{022, 0644}, {002, 0664}, {077, 0600}, {0, 0666}};
   for (const auto& c : cases) {
     Umask scope(c.umask);
     EXPECT_EQ(CreationMode(), c.mode);

@@ -12,9 +12,8 @@ namespace pixolet {
 namespace {
 
 std::vector<std::string> Sorted(const TNameCollator& collator, std::vector<std::string> names) {
-  std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
-    return collator.Compare(a, b) < 0;
-  });
+  std::sort(names.begin(), names.end(),
+            [&](const std::string& a, const std::string& b) { return collator.Compare(a, b) < 0; });
   return names;
 }
 
@@ -58,7 +57,10 @@ TEST(NameCollation, CLocaleFoldsAsciiCaseAndComparesNumbers) {
   ExpectOrders(c, kEveryLocale);
   ExpectOrders(c, {
                       {"ASCII case folded, then bytes", {"Alpha", "alpha", "beta", "Zed"}},
-                      {"other bytes as they are", {"Zermatt", "\xC3\x89" "crins"}},
+                      {"other bytes as they are",
+                       {"Zermatt",
+                        "\xC3\x89"
+                        "crins"}},
                       {"not UTF-8", {"a\xFF", "b\xFE"}},
                   });
   EXPECT_FALSE(TNameCollator("C.UTF-8").Collates());
@@ -72,12 +74,17 @@ TEST(NameCollation, LocaleCollationPutsAccentsWithTheirLetters) {
   const TNameCollator c("en_US.UTF-8");
   if (!c.Collates()) GTEST_SKIP() << "the locale en_US.UTF-8 is not installed";
   ExpectOrders(c, kEveryLocale);
-  ExpectOrders(c, {
-                      {"accents", {"Aiguille", "\xC3\x89" "crins", "Eiger", "Zermatt"}},
-                      {"case after letters", {"alpha", "Alpha", "beta", "Zed"}},
-                      {"numbers and accents", {"\xC3\xA9t\xC3\xA9 2", "\xC3\xA9t\xC3\xA9 10", "hiver"}},
-                      {"not UTF-8 still ordered", {"a", "a\xFF", "b"}},
-                  });
+  ExpectOrders(
+      c, {
+             {"accents",
+              {"Aiguille",
+               "\xC3\x89"
+               "crins",
+               "Eiger", "Zermatt"}},
+             {"case after letters", {"alpha", "Alpha", "beta", "Zed"}},
+             {"numbers and accents", {"\xC3\xA9t\xC3\xA9 2", "\xC3\xA9t\xC3\xA9 10", "hiver"}},
+             {"not UTF-8 still ordered", {"a", "a\xFF", "b"}},
+         });
 }
 
 TEST(NameCollation, ProcessCollatorFollowsTheEnvironment) {
