@@ -26,6 +26,7 @@
 #include "browse/tree/ShellTreeView.h"
 #include "platform/fs/RenameFile.h"
 #include "platform/log/Log.h"
+#include "platform/registry/Registry.h"
 #include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
@@ -75,6 +76,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   BindCommands();
   SetProgressOwner(this);
   UpdateCommands();
+  // A logout may close the display before the window is closed: save when the session asks.
+  connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &TFormMain::SaveSession);
 }
 
 TFormMain::~TFormMain() {
@@ -278,19 +281,30 @@ void TFormMain::SaveState() {
   // Exit, close and the end of the event loop each lead here; the state is saved once.
   if (stateSaved_) return;
   stateSaved_ = true;
-  const bool maximized = isMaximized();
-  RegWriteBool("FormMain", "Maximized", maximized);
-  if (!maximized) {
-    const QRect r = isMinimized() || !isVisible() ? normalGeometry() : geometry();
-    RegWriteInt("FormMain", "Left", r.left());
-    RegWriteInt("FormMain", "Top", r.top());
-    RegWriteInt("FormMain", "Width", r.width());
-    RegWriteInt("FormMain", "Height", r.height());
-  }
-  layout_->SaveLayout();
+  SaveSession();
   trayIcon_->hide();
-  Config.LastDir = shellTree_->SelectedPath();
-  SaveConfig();
+}
+
+void TFormMain::SaveSession() {
+  // One batch: the hive is replaced once, not once per value.
+  try {
+    RegistryHive::Batch batch(RegistryRoot(HKey::CurrentUser));
+    const bool maximized = isMaximized();
+    RegWriteBool("FormMain", "Maximized", maximized);
+    if (!maximized) {
+      const QRect r = isMinimized() || !isVisible() ? normalGeometry() : geometry();
+      RegWriteInt("FormMain", "Left", r.left());
+      RegWriteInt("FormMain", "Top", r.top());
+      RegWriteInt("FormMain", "Width", r.width());
+      RegWriteInt("FormMain", "Height", r.height());
+    }
+    layout_->SaveLayout();
+    Config.LastDir = shellTree_->SelectedPath();
+    SaveConfig();
+    batch.Commit();
+  } catch (const ERegistryWrite& e) {
+    LogLine(std::string("window state not saved: ") + e.what());
+  }
 }
 
 }  // namespace pixolet

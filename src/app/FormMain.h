@@ -64,6 +64,9 @@ class TFormMain : public QMainWindow {
 
   // Stores layout, placement, last folder and preferences, once: later calls do nothing.
   void SaveState();
+  // Stores the same now, as one write of the settings hive, and may be called again (the
+  // session manager's commit-data request, before a logout).
+  void SaveSession();
 
   // The Exit command: SaveState, then the application ends.
   void Exit();

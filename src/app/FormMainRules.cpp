@@ -1,6 +1,7 @@
 // When the main window's commands are enabled, and which pop-up items show. The rules hold for
 // commands whose handlers arrive later too: the menus show and hide items by them, and binding
-// a handler is all such a command then needs.
+// a handler is all such a command then needs. Shell Open and Shell Edit are bound here, beside
+// their rule.
 
 #include <QAction>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "browse/thumbs/ThumbView.h"
+#include "platform/log/Log.h"
 #include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/FileKinds.h"
@@ -74,6 +76,11 @@ void TFormMain::SetCommandRules() {
   };
   c.SetRule("ShellOpen", [verbs] { return verbs().open; });
   c.SetRule("ShellEdit", [verbs] { return verbs().edit; });
+  for (const char* verb : {"open", "edit"})
+    c.Bind(verb[0] == 'o' ? "ShellOpen" : "ShellEdit", [this, verb] {
+      if (!RunAssociationVerb(currentFile_, verb))
+        LogLine("Shell " + std::string(verb) + ": nothing started for " + currentFile_);
+    });
   c.SetRule("Paste", ClipboardHoldsFiles);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           [this] { commands_->Update(); });

@@ -24,7 +24,8 @@ struct TConfig {
   bool ShrinkIfLarger = true;
   bool StretchIfSmaller = false;
   bool ShowButtonsCaptions = false;
-  bool ShowHiddenFiles = true;
+  // Off on Linux: a home folder's many dot-folders would fill the tree and the view.
+  bool ShowHiddenFiles = false;
   bool ShowInvalidImages = false;
   bool ShowDirectories = true;
   bool ShowOtherFiles = false;

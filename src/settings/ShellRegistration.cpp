@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/desktop/DesktopExport.h"
+#include "platform/desktop/MimeApps.h"
+#include "platform/desktop/ProcessRunner.h"
 #include "platform/log/Log.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
@@ -138,19 +140,80 @@ desktop::TRememberedDefaults RememberedDefaults() {
   return r;
 }
 
-}  // namespace
-
-bool IsOwnAssociation(std::string_view ext) {
-  return EqualsIgnoreCase(ReadDefault(ext), TypeName(ext));
+bool IsOwnAssociationOf(std::string_view ext, const std::string& type) {
+  return EqualsIgnoreCase(type, TypeName(ext));
 }
 
-TAssociationVerbs AssociationVerbs(std::string_view ext) {
+// The verbs the extension's type has in the hive.
+TAssociationVerbs HiveVerbs(std::string_view ext) {
   const std::string type = ReadDefault(ext);
   if (type.empty()) return {};
   TAssociationVerbs verbs;
-  verbs.open = Classes().KeyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociation(ext);
+  verbs.open =
+      Classes().KeyExists(type + "\\Shell\\Open\\Command") && !IsOwnAssociationOf(ext, type);
   verbs.edit = Classes().KeyExists(type + "\\Shell\\Edit\\Command");
   return verbs;
+}
+
+// A command of the hive ("viewer \"%1\"") as arguments: words split at blanks outside double
+// quotes, %1 and %L replaced by the file, which is appended when the command names none.
+std::vector<std::string> CommandArguments(std::string_view command, const std::string& file) {
+  std::vector<std::string> args;
+  std::string word;
+  bool inWord = false, inQuotes = false, named = false;
+  for (size_t i = 0; i < command.size(); ++i) {
+    const char c = command[i];
+    if (c == '"') {
+      inQuotes = !inQuotes;
+      inWord = true;
+    } else if ((c == ' ' || c == '\t') && !inQuotes) {
+      if (inWord) args.push_back(std::move(word));
+      word.clear();
+      inWord = false;
+    } else if (c == '%' && i + 1 < command.size() &&
+               (command[i + 1] == '1' || command[i + 1] == 'L' || command[i + 1] == 'l')) {
+      word += file;
+      named = inWord = true;
+      ++i;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) args.push_back(std::move(word));
+  if (!args.empty() && !named) args.push_back(file);
+  return args;
+}
+
+}  // namespace
+
+bool IsOwnAssociation(std::string_view ext) {
+  return IsOwnAssociationOf(ext, ReadDefault(ext));
+}
+
+TAssociationVerbs AssociationVerbs(std::string_view ext) {
+  TAssociationVerbs verbs = HiveVerbs(ext);
+  if (verbs.open && verbs.edit) return verbs;
+  const desktop::TDesktopVerbs other = desktop::DesktopVerbsForExtension(ext);
+  verbs.open = verbs.open || other.open;
+  verbs.edit = verbs.edit || other.edit;
+  return verbs;
+}
+
+bool RunAssociationVerb(const std::string& file, std::string_view verb) {
+  const std::string ext = LowerExt(file);
+  if (ext.empty()) return false;
+  const bool open = EqualsIgnoreCase(verb, "open");
+  const TAssociationVerbs hive = HiveVerbs(ext);
+  if (open ? hive.open : hive.edit) {
+    const std::string command = ReadDefault(
+        ReadDefault(ext) + (open ? "\\Shell\\Open\\Command" : "\\Shell\\Edit\\Command"));
+    const std::vector<std::string> args = CommandArguments(command, file);
+    return !args.empty() && process::StartDetached(args.front(), {args.begin() + 1, args.end()});
+  }
+  const desktop::TDesktopVerbs other = desktop::DesktopVerbsForExtension(ext);
+  const auto& app = open ? other.open : other.edit;
+  return app && desktop::LaunchApplication(*app, file);
 }
 
 std::string DialogAssociationDescription(std::string_view ext) {

@@ -20,7 +20,15 @@ struct TAssociationVerbs {
   bool open = false;
   bool edit = false;
 };
+// The verbs of the extension's type in the hive (open: it has an open command and is not our
+// own association; edit: it has an edit command), or else the desktop's applications for the
+// extension's MIME types (platform/desktop/MimeApps.h: open is the most preferred other
+// application, edit the most preferred editor), Pixolet's own entries left out.
 TAssociationVerbs AssociationVerbs(std::string_view ext);
+// Runs the verb ("open" or "edit") on the file the way AssociationVerbs found it: the hive's
+// command, else the desktop's application, each started with an argument list (no shell).
+// False when nothing was started.
+bool RunAssociationVerb(const std::string& file, std::string_view verb);
 
 // "Pixolet " + extension without its dot in upper case + " Files".
 std::string DialogAssociationDescription(std::string_view ext);

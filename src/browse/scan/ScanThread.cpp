@@ -9,24 +9,27 @@
 #include <memory>
 
 #include "platform/fs/FileAge.h"
+#include "platform/text/NameCollation.h"
 #include "settings/FileKinds.h"
 
 namespace pixolet {
 
 namespace {
 
-int CompareText(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-
 int Sign(int64_t v) {
   return v < 0 ? -1 : v > 0 ? 1 : 0;
+}
+
+// Folders first, then the key; equal keys leave it to the names (0).
+int CompareKeys(const TScanEntry& a, const TScanEntry& b) {
+  const int c = Sign(a.key) - Sign(b.key);
+  if (c != 0) return c;
+  return a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
+}
+
+// ".." leads whatever the collation makes of its dots.
+int CompareParentFirst(const std::string& a, const std::string& b) {
+  return a == ".." ? (b == ".." ? 0 : -1) : (b == ".." ? 1 : 0);
 }
 
 bool ListedFile(const std::string& name, bool showOther) {
@@ -59,10 +62,28 @@ int64_t SortKeyOf(TThumbSortType type, const std::string& name, bool isDirectory
 }
 
 bool ScanEntryLess(TThumbSortOrder order, const TScanEntry& a, const TScanEntry& b) {
-  int c = Sign(a.key) - Sign(b.key);
-  if (c == 0) c = a.key < b.key ? -1 : a.key > b.key ? 1 : 0;
-  if (c == 0) c = CompareText(a.name, b.name);
+  int c = CompareKeys(a, b);
+  if (c == 0) c = CompareParentFirst(a.name, b.name);
+  if (c == 0) c = CompareNames(a.name, b.name);
   return order == TThumbSortOrder::soAscending ? c < 0 : c > 0;
+}
+
+void SortEntries(std::vector<TScanEntry>& entries, TThumbSortOrder order) {
+  std::vector<std::string> names(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) names[i] = NameSortKey(entries[i].name);
+  std::vector<size_t> at(entries.size());
+  for (size_t i = 0; i < at.size(); ++i) at[i] = i;
+  std::stable_sort(at.begin(), at.end(), [&](size_t x, size_t y) {
+    const TScanEntry &a = entries[x], &b = entries[y];
+    int c = CompareKeys(a, b);
+    if (c == 0) c = CompareParentFirst(a.name, b.name);
+    if (c == 0) c = names[x].compare(names[y]);
+    return order == TThumbSortOrder::soAscending ? c < 0 : c > 0;
+  });
+  std::vector<TScanEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t i : at) sorted.push_back(std::move(entries[i]));
+  entries = std::move(sorted);
 }
 
 std::string EntryPath(const std::string& folder, const std::string& name) {
@@ -219,9 +240,7 @@ void TScanThread::Execute() {
     std::vector<TScanEntry> entries = List(request);
     if (terminated_) return;
     if (restart_) continue;
-    std::stable_sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-      return ScanEntryLess(request.sortOrder, a, b);
-    });
+    SortEntries(entries, request.sortOrder);
     if (terminated_) return;
     ++listingSerial_;
     if (!restart_ && !RunStep([listing = steps_.listing, entries] { listing(entries); })) return;

@@ -107,7 +107,11 @@ class TScanThread {
 // Sort keys and the comparison of the view's sort orders.
 int64_t SortKeyOf(TThumbSortType type, const std::string& name, bool isDirectory, uint64_t size,
                   uint32_t packedTime);
+// Folders first, then the key, then ".." and the names in the locale's order (NameCollation.h);
+// descending reverses all of it.
 bool ScanEntryLess(TThumbSortOrder order, const TScanEntry& a, const TScanEntry& b);
+// Stable sort by ScanEntryLess, with one collation key per name.
+void SortEntries(std::vector<TScanEntry>& entries, TThumbSortOrder order);
 
 // The path of an entry of folder: the name appended; ".." is the folder's parent.
 std::string EntryPath(const std::string& folder, const std::string& name);

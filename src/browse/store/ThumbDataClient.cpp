@@ -23,11 +23,13 @@ struct TThumbDataClient::FolderTable {
   void Prepare() {
     find = std::make_unique<TSqlStatement>(
         db->Handle(),
-        "SELECT Bitmap FROM Thumbs WHERE NameKey = ?1 AND FileAge = ?2 ORDER BY rowid DESC "
-        "LIMIT 1");
+        "SELECT Bitmap FROM Thumbs WHERE NameKey = ?1 AND FileName = ?3 AND FileAge = ?2 "
+        "ORDER BY rowid DESC LIMIT 1");
     has = std::make_unique<TSqlStatement>(
-        db->Handle(), "SELECT 1 FROM Thumbs WHERE NameKey = ?1 AND FileAge = ?2 LIMIT 1");
-    drop = std::make_unique<TSqlStatement>(db->Handle(), "DELETE FROM Thumbs WHERE NameKey = ?1");
+        db->Handle(),
+        "SELECT 1 FROM Thumbs WHERE NameKey = ?1 AND FileName = ?3 AND FileAge = ?2 LIMIT 1");
+    drop = std::make_unique<TSqlStatement>(
+        db->Handle(), "DELETE FROM Thumbs WHERE NameKey = ?1 AND FileName = ?2");
     insert = std::make_unique<TSqlStatement>(
         db->Handle(), "INSERT INTO Thumbs(FileName, FileAge, Bitmap, NameKey) VALUES(?1,?2,?3,?4)");
   }
@@ -99,15 +101,16 @@ void TThumbDataClient::IndexOp(const char* what, const std::function<void()>& op
   }
 }
 
-std::optional<IndexRow> TThumbDataClient::FindFolderRow(const std::string& key,
-                                                        const char* column) {
+std::optional<IndexRow> TThumbDataClient::FindFolderRow(const std::string& name, bool dataFile) {
   std::optional<IndexRow> row;
   IndexOp("index lookup", [&] {
-    // column is one of our two key columns, never a caller's text.
-    auto st = index_->Prepare(std::string("SELECT rowid, Directory, DataFile, ThumbWidth, "
-                                          "ThumbHeight FROM Folders WHERE ") +
-                              column + " = ?1 ORDER BY rowid LIMIT 1");
-    st.Bind(1, key);
+    // The folded key finds the candidates through its index; the name itself must match.
+    auto st = index_->Prepare(
+        std::string("SELECT rowid, Directory, DataFile, ThumbWidth, "
+                    "ThumbHeight FROM Folders WHERE ") +
+        (dataFile ? "DataFileKey = ?1 AND DataFile = ?2" : "DirectoryKey = ?1 AND Directory = ?2") +
+        " ORDER BY rowid LIMIT 1");
+    st.Bind(1, FoldName(name)).Bind(2, name);
     if (st.Step())
       row = IndexRow{st.Int(0), st.Text(1), st.Text(2), static_cast<int>(st.Int(3)),
                      static_cast<int>(st.Int(4))};
@@ -122,8 +125,8 @@ void TThumbDataClient::DeleteIndexRow(int64_t rowId) {
 }
 
 void TThumbDataClient::OpenFolder(const std::string& path, int width, int height) {
-  if (!currentFolder_.empty() && FoldName(path) == FoldName(currentFolder_) &&
-      width == currentWidth_ && height == currentHeight_)
+  if (!currentFolder_.empty() && path == currentFolder_ && width == currentWidth_ &&
+      height == currentHeight_)
     return;
   CloseFolder();
   if (path.empty()) return;
@@ -132,7 +135,7 @@ void TThumbDataClient::OpenFolder(const std::string& path, int width, int height
   currentHeight_ = height;
   table_ = std::make_unique<FolderTable>();
 
-  const auto row = FindFolderRow(FoldName(path), "DirectoryKey");
+  const auto row = FindFolderRow(path, false);
   if (!row) return;
   if (!PlainDataFileName(row->DataFile)) {
     DeleteIndexRow(row->RowId);
@@ -202,7 +205,7 @@ bool TThumbDataClient::FindThumb(const std::string& fileName, int32_t age) {
   auto& find = *table_->find;
   try {
     find.Reset();
-    find.Bind(1, FoldName(fileName)).Bind(2, int64_t{age});
+    find.Bind(1, FoldName(fileName)).Bind(2, int64_t{age}).Bind(3, fileName);
     if (!find.Step()) return false;
     found_ = DecodeThumb(find.Blob(0));
     find.Reset();
@@ -223,7 +226,8 @@ bool TThumbDataClient::HasThumb(const std::string& fileName, int32_t age) {
   auto& has = *table_->has;
   try {
     has.Reset();
-    const bool found = has.Bind(1, FoldName(fileName)).Bind(2, int64_t{age}).Step();
+    const bool found =
+        has.Bind(1, FoldName(fileName)).Bind(2, int64_t{age}).Bind(3, fileName).Step();
     has.Reset();
     return found;
   } catch (const ESqlite& e) {
@@ -238,7 +242,7 @@ std::unordered_set<std::string> TThumbDataClient::StoredNames() {
   std::unordered_set<std::string> names;
   if (!ReadyToRead()) return names;
   try {
-    auto st = table_->db->Prepare("SELECT DISTINCT NameKey FROM Thumbs");
+    auto st = table_->db->Prepare("SELECT DISTINCT FileName FROM Thumbs");
     while (st.Step()) names.insert(st.Text(0));
   } catch (const ESqlite& e) {
     Log("list names", e);
@@ -283,7 +287,7 @@ void TThumbDataClient::AddThumb(const std::string& fileName, const TBitmap& bitm
 
 void TThumbDataClient::MakeDataFile() {
   const std::string name = CreateDataFile(folder_, [this](const std::string& candidate) {
-    return FindFolderRow(FoldName(candidate), "DataFileKey").has_value();
+    return FindFolderRow(candidate, true).has_value();
   });
   try {
     table_->db = InitDataDb(folder_ / name);
@@ -320,7 +324,7 @@ void TThumbDataClient::InsertThumb(const std::string& fileName, const std::vecto
   const std::string key = FoldName(fileName);
   // Older thumbnails of the name are stale: the newest is the only one ever found.
   t.drop->Reset();
-  t.drop->Bind(1, key).Run();
+  t.drop->Bind(1, key).Bind(2, fileName).Run();
   t.insert->Reset();
   t.insert->Bind(1, fileName).Bind(2, int64_t{age}).Bind(3, blob).Bind(4, key).Run();
   if (++t.pending >= kCommitRows || Clock::now() - t.since >= kCommitDelay) CommitPending();

@@ -25,9 +25,11 @@
 // never thrown: without a usable storage folder the store keeps its index in memory and stores
 // no thumbnails.
 //
-// Lookups of folder, file and data-file names ignore case (StoreNames.h). Paths are the view's
-// UTF-8 (or raw byte) strings. User-interface thread only; two stores (two processes) may share
-// the folder.
+// Folder, file and data-file names compare exactly: "a.jpg" and "A.jpg" are two files with two
+// thumbnails, "Photos" and "photos" two folders. The case-folded key columns (StoreNames.h) only
+// serve the indexes; stores written when lookups ignored case read the same way, since their rows
+// hold the exact names too. Paths are the view's UTF-8 (or raw byte) strings. User-interface thread
+// only; two stores (two processes) may share the folder.
 
 #include <chrono>
 #include <cstdint>
@@ -60,9 +62,9 @@ class TThumbDataClient {
   TThumbDataClient(const TThumbDataClient&) = delete;
   TThumbDataClient& operator=(const TThumbDataClient&) = delete;
 
-  // Makes path the current folder; nothing happens when it already is (ignoring case) for the
-  // same size. A folder stored for another size loses its thumbnails, the current one too: a
-  // size change followed by a reload must not keep the old size's table.
+  // Makes path the current folder; nothing happens when it already is for the same size. A folder
+  // stored for another size loses its thumbnails, the current one too: a size change followed by a
+  // reload must not keep the old size's table.
   void OpenFolder(const std::string& path, int width, int height);
   // Commits and closes the current folder table; CurrentFolder becomes empty.
   void CloseFolder();
@@ -72,7 +74,7 @@ class TThumbDataClient {
   bool FindThumb(const std::string& fileName, int32_t age);
   // Whether FindThumb would find a row, without reading its bitmap (a damaged one counts).
   bool HasThumb(const std::string& fileName, int32_t age);
-  // The names (as FoldName gives them) that have a thumbnail of any age in the current folder,
+  // The file names that have a thumbnail of any age in the current folder,
   // in one query and without reading a bitmap: a listing of many files asks once, not per file.
   std::unordered_set<std::string> StoredNames();
   // The thumbnail of the last successful FindThumb (24-bit, or 32-bit with alpha), handed over
@@ -113,7 +115,8 @@ class TThumbDataClient {
   void ResetIndex();
   // Runs op on the index; a damaged index is replaced by an empty one, other failures logged.
   void IndexOp(const char* what, const std::function<void()>& op);
-  std::optional<IndexRow> FindFolderRow(const std::string& key, const char* column);
+  // The row of a folder path, or with dataFile of a data file's name.
+  std::optional<IndexRow> FindFolderRow(const std::string& name, bool dataFile);
   void DeleteIndexRow(int64_t rowId);
 
   bool OpenDataFile(const IndexRow& row);

@@ -60,6 +60,12 @@ void SetJournal(TSqlDatabase& db) {
 }  // namespace
 
 std::unique_ptr<TSqlDatabase> OpenIndexDb(const fs::path& file) {
+  // SQLite would create it 0644; ours get the user's normal mode, as the data files do (and
+  // SQLite gives its log files the database file's mode).
+  if (file != ":memory:") {
+    const int fd = ::open(file.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) ::close(fd);
+  }
   auto db = std::make_unique<TSqlDatabase>(file, true);
   if (db->Blank()) {
     db->Exec("BEGIN");
@@ -101,7 +107,7 @@ std::string CreateDataFile(const fs::path& folder,
     const std::string name = DataFileName(local);
     if (taken(name)) continue;
     // O_EXCL: two stores (two processes) never pick the same name.
-    const int fd = ::open((folder / name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+    const int fd = ::open((folder / name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       ::close(fd);
       return name;

@@ -1,7 +1,6 @@
 // The store's maintenance commands of the settings dialog: size, emptying, optimizing.
 
 #include "browse/store/SqliteDb.h"
-#include "browse/store/StoreNames.h"
 #include "browse/store/ThumbDataClient.h"
 #include "platform/log/Log.h"
 
@@ -61,7 +60,7 @@ void TThumbDataClient::OptimizeStore(int width, int height, const TProgress& pro
   // otherwise it loses the rows of files that are gone.
   const auto files = ListDataFiles(folder_);
   for (size_t i = 0; i < files.size(); ++i) {
-    const auto row = FindFolderRow(FoldName(files[i].filename().string()), "DataFileKey");
+    const auto row = FindFolderRow(files[i].filename().string(), true);
     if (!row) {
       RemoveDbFile(files[i]);
     } else if ((row->ThumbWidth != width && row->ThumbHeight != height) ||

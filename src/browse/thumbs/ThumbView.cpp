@@ -288,7 +288,7 @@ void TThumbView::SelectByName(const std::string& path) {
   ClearSelection();
   const std::string name = std::filesystem::path(path).filename().string();
   for (int i = 0; i < ItemCount(); ++i) {
-    if (!EqualsIgnoreCase(items_[i].Name, name)) continue;
+    if (items_[i].Name != name) continue;  // names are case-sensitive here
     items_[i].Selected = true;
     selectedCount_ = 1;
     MoveFocus(i);
@@ -402,10 +402,8 @@ void TThumbView::DoneRename(const std::string& text) {
   editIndex_ = -1;
   if (index < 0 || index >= ItemCount()) return;
   TThumbItem& item = items_[index];
-  if (QString::fromStdString(text).compare(QString::fromStdString(item.Name),
-                                           Qt::CaseInsensitive) == 0 ||
-      !OnEdited)
-    return;
+  // "a.jpg" to "A.jpg" is a rename here: names are case-sensitive.
+  if (text == item.Name || !OnEdited) return;
   std::string strNew = text;
   const std::string origin = item.Name;
   OnEdited(this, origin, strNew, item.IsDirectory);

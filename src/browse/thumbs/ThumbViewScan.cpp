@@ -10,7 +10,6 @@
 #include "browse/scan/ScanThread.h"
 #include "browse/scan/ThumbMaker.h"
 #include "browse/scan/ThumbPrefetcher.h"
-#include "browse/store/StoreNames.h"
 #include "browse/store/ThumbDataClient.h"
 #include "browse/thumbs/ThumbView.h"
 #include "platform/fs/FileAge.h"
@@ -75,7 +74,7 @@ void TThumbView::RequestPrefetch(const std::vector<TScanEntry>& entries) {
     const std::unordered_set<std::string> stored = store_->StoredNames();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const TScanEntry& e = entries[i];
-      if (e.isDirectory || !WantsThumbnail(e.name) || stored.contains(FoldName(e.name))) continue;
+      if (e.isDirectory || !WantsThumbnail(e.name) || stored.contains(e.name)) continue;
       byIndex[i] = EntryPath(folderPath_, e.name);
       misses.push_back(byIndex[i]);
     }

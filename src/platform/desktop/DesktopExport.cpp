@@ -97,8 +97,10 @@ std::optional<std::string> ReadIfExists(const fs::path& file) {
   return ReadWholeFile(file);
 }
 
-// Writes only when the content or mode differs; true when the file changed.
-bool WriteFile(const fs::path& file, const std::string& content, fs::perms mode) {
+// Writes only when the content or mode differs; true when the file changed. The mode is
+// what the file would have if we created it with `requested` (the umask applies).
+bool WriteFile(const fs::path& file, const std::string& content, fs::perms requested) {
+  const auto mode = fs::perms(CreationMode(static_cast<mode_t>(requested)));
   std::error_code ec;
   const auto old = ReadIfExists(file);
   const bool sameMode =
@@ -434,12 +436,12 @@ void ExportAssociations(const TDesktopAssociations& state, const TRememberedDefa
   bool changed = false;
   changed |= Guarded("application entry", [&] {
     const fs::path file = apps / kDesktopId;
-    return state.registered ? WriteFile(file, ApplicationEntry(state), fs::perms(0644))
+    return state.registered ? WriteFile(file, ApplicationEntry(state), fs::perms(0666))
                             : RemoveFile(file);
   });
   changed |= Guarded("browse entry", [&] {
     const fs::path file = apps / kBrowseDesktopId;
-    return state.browseWith ? WriteFile(file, BrowseEntry(state.executable), fs::perms(0644))
+    return state.browseWith ? WriteFile(file, BrowseEntry(state.executable), fs::perms(0666))
                             : RemoveFile(file);
   });
   changed |= Guarded("icons", [&] {
@@ -452,7 +454,7 @@ void ExportAssociations(const TDesktopAssociations& state, const TRememberedDefa
       const fs::path source = paths::Resource("icons/pixolet-" + std::to_string(size) + ".png");
       std::error_code ec;
       if (state.registered && fs::exists(source, ec))
-        iconsChanged |= WriteFile(target, ReadWholeFile(source), fs::perms(0644));
+        iconsChanged |= WriteFile(target, ReadWholeFile(source), fs::perms(0666));
       else if (!state.registered)
         iconsChanged |= RemoveFile(target);
     }
@@ -498,7 +500,7 @@ void InstallFileManagerActions(const fs::path& executable) {
                      "Icon=pixolet\n"
                      "Exec=" +
                          DesktopExecArg(exe) + " %f\n",
-                     fs::perms(0755));
+                     fs::perms(0777));
   });
   // Nautilus passes the selected names as arguments and runs the script in the shown folder.
   Guarded("Nautilus script", [&] {
@@ -515,7 +517,7 @@ void InstallFileManagerActions(const fs::path& executable) {
                      "fi\n"
                      "exec " +
                          ShellQuote(exe) + " \"$item\"\n",
-                     fs::perms(0755));
+                     fs::perms(0777));
   });
   // Nemo splits Exec like a shell command line; Quote=double protects the selected path.
   Guarded("Nemo action", [&] {
@@ -531,7 +533,7 @@ void InstallFileManagerActions(const fs::path& executable) {
                          "Selection=s\n"
                          "Extensions=any;\n"
                          "Quote=double\n",
-                     fs::perms(0644));
+                     fs::perms(0666));
   });
 }
 

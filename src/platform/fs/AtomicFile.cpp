@@ -1,10 +1,15 @@
 #include "platform/fs/AtomicFile.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -27,6 +32,32 @@ void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& p) {
   }
 }
 
+// Six characters of a temporary name, from the kernel's random source (a clock as fallback).
+std::string RandomSuffix() {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+    auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(t >>= 5);
+  }
+  std::string out;
+  for (unsigned char b : bytes) out += kChars[b % (sizeof kChars - 1)];
+  return out;
+}
+
+// Not mkstemp: its 0600 would become the mode of every new file. The kernel applies the umask
+// and the folder's default ACL to 0666, as for any new file.
+int CreateTemporary(const std::filesystem::path& dir, const std::filesystem::path& target,
+                    std::filesystem::path& tmp) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = dir / ("." + target.filename().string() + "." + RandomSuffix());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 void SyncFolder(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
@@ -39,12 +70,11 @@ void SyncFolder(const std::filesystem::path& dir) {
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
+  std::filesystem::path tmp;
+  int fd = CreateTemporary(dir, target, tmp);
   if (fd < 0) ThrowErrno("cannot create a temporary file for", target);
-  const std::filesystem::path tmp = tmpl;
   try {
-    // Keep the permissions of the file we replace (a fresh one stays 0600 from mkstemp).
+    // Keep the permissions of the file we replace.
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
     WriteAll(fd, bytes, tmp);
@@ -61,6 +91,21 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
     throw;
   }
   SyncFolder(dir);
+}
+
+mode_t CreationMode(mode_t requested) {
+  // Reading the umask through umask() changes it for a moment, for every thread: the kernel
+  // reports it in the status file (Linux 4.7 and later); the other way is the fallback.
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    unsigned mask = 0;
+    if (std::sscanf(line.c_str(), "Umask: %o", &mask) == 1) return requested & ~mask & 07777;
+  }
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  return requested & ~mask & 07777;
 }
 
 namespace {

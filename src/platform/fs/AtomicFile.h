@@ -4,7 +4,11 @@
 // WriteFileAtomically writes the bytes to a temporary file in the same folder, flushes it to
 // disk, renames it over the target and flushes the folder, so that at any moment the target
 // holds either the old or the new content, never a mix or nothing. Throws std::system_error
-// when any step fails; the target is then left untouched.
+// when any step fails; the target is then left untouched. A file it replaces keeps its
+// permissions; a new one gets the user's normal mode (0666 less the umask, default ACLs
+// applied), as any program's new file does.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +19,9 @@
 namespace pixolet {
 
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// The mode a file created with `requested` gets: requested less the process's umask.
+mode_t CreationMode(mode_t requested = 0666);
 
 // Reads a whole file; throws std::system_error when it cannot be opened or read.
 std::string ReadWholeFile(const std::filesystem::path& file);

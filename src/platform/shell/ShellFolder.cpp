@@ -13,6 +13,7 @@
 #include "platform/fs/FolderPath.h"
 #include "platform/shell/Mounts.h"
 #include "platform/shell/SpecialFolders.h"
+#include "platform/text/NameCollation.h"
 
 namespace pixolet {
 
@@ -60,19 +61,6 @@ int KindRank(char tag) {
     default:
       return 3;
   }
-}
-
-// Letters compared as their lower case, ASCII only; then the bytes decide.
-int CompareNames(const std::string& a, const std::string& b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char ca = a[i], cb = b[i];
-    if (ca >= 'A' && ca <= 'Z') ca += 32;
-    if (cb >= 'A' && cb <= 'Z') cb += 32;
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
 }
 
 bool Below(const std::string& path, const std::string& folder) {

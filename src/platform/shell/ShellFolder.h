@@ -71,7 +71,8 @@ class TShellFolder {
   std::string GetDisplayNameOf(PCItemIDList relative, uint32_t flags) const;
   // The asked attributes an item has; nullopt when the item no longer exists.
   std::optional<uint32_t> GetAttributesOf(PCItemIDList relative, uint32_t mask) const;
-  // Column 0: home, Computer, volumes, then names ignoring case. <0, 0, >0.
+  // Column 0: home, Computer, volumes, then names in the locale's order (NameCollation.h).
+  // <0, 0, >0.
   int CompareIDs(int column, PCItemIDList a, PCItemIDList b) const;
   // Renames an entry; returns the new one-item list. Throws EShellError with the reason; an
   // existing item of the new name is never replaced.

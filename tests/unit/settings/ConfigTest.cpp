@@ -15,11 +15,13 @@ TEST(Config, EmptyRegistryGivesTheDefaults) {
   test::writeFile("home/Pictures/.keep", "");
   TConfig c;
   c.ThumbWidth = 1;
+  c.ShowHiddenFiles = true;
   LoadConfig(c);
   EXPECT_EQ(c.ThumbWidth, 100);
   EXPECT_EQ(c.ThumbHeight, 100);
   EXPECT_EQ(c.ThumbSpace, 5);
   EXPECT_TRUE(c.ShrinkIfLarger);
+  EXPECT_FALSE(c.ShowHiddenFiles);  // dot-files are the hidden files here
   EXPECT_EQ(c.LangCode, "en");
   EXPECT_EQ(c.AWImgDir, (test::home() / "home" / "Pictures").string());
   EXPECT_EQ(c.TreeViewColor, -16777211);

@@ -2,11 +2,15 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/desktop/DesktopEntry.h"
 #include "platform/desktop/DesktopExport.h"
 #include "platform/paths/Paths.h"
 #include "platform/registry/Registry.h"
@@ -99,18 +103,45 @@ fs::path mimeApps() {
 }
 
 // The desktop's database refresher is started detached; keep it out of the temporary homes.
+// The system's applications stay out as well: the desktop's folders are below the test's home.
 class ShellRegistration : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* p = std::getenv("PATH");
-    savedPath_ = p ? p : "";
+    for (const char* var : {"PATH", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"}) {
+      const char* v = std::getenv(var);
+      saved_.emplace_back(var, v ? std::optional<std::string>(v) : std::nullopt);
+    }
     ::setenv("PATH", (test::home() / "no-programs").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (test::home() / "share").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (test::home() / "etc-xdg").c_str(), 1);
   }
-  void TearDown() override { ::setenv("PATH", savedPath_.c_str(), 1); }
+  void TearDown() override {
+    for (const auto& [var, value] : saved_)
+      value ? ::setenv(var.c_str(), value->c_str(), 1) : ::unsetenv(var.c_str());
+  }
 
  private:
-  std::string savedPath_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
+
+// A program in the test's PATH that writes its arguments, one a line, to "<its path>.args".
+fs::path recorder(const std::string& name) {
+  const fs::path p = test::writeFile(
+      "no-programs/" + name,
+      "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.part\" && /bin/mv \"$0.part\" \"$0.args\"\n");
+  fs::permissions(p, fs::perms(0755));
+  return p;
+}
+
+// What a recorder was started with; it runs on its own, so this waits for its record.
+std::string recorded(const fs::path& program) {
+  const fs::path record = program.string() + ".args";
+  for (int i = 0; i < 3000 && !fs::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::string text = test::readFile(record);
+  fs::remove(record);
+  return text;
+}
 
 TEST_F(ShellRegistration, RegisterWritesTheAssociationAndIcons) {
   const struct {
@@ -248,6 +279,52 @@ TEST_F(ShellRegistration, AssociationVerbs) {
   setDefault(".y", std::string(512, 'y'));
   EXPECT_TRUE(AssociationVerbs(".y").open);  // 512 characters still fit
   ::unsetenv("PIXOLET_TEST_TYPE");
+}
+
+// On this desktop other programs' verbs are the desktop's MIME defaults; Pixolet's own entry is
+// never offered, even when it is the default.
+TEST_F(ShellRegistration, AssociationVerbsFollowTheDesktop) {
+  const fs::path paint = recorder("paint"), look = recorder("look");
+  recorder("pixolet");
+  test::writeFile("share/applications/look.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Look\nExec=look %f\n"
+                  "Categories=Graphics;Viewer;\nMimeType=image/png;image/gif;\n");
+  test::writeFile("share/applications/paint.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Paint\nExec=paint --open %U\n"
+                  "Categories=Graphics;RasterGraphics;\nMimeType=image/png;\n");
+  test::writeFile("data/applications/pixolet.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Pixolet\nExec=pixolet %f\n"
+                  "MimeType=image/png;image/jpeg;\n");
+  test::writeFile("config/mimeapps.list", "[Default Applications]\nimage/png=pixolet.desktop;\n");
+  const struct {
+    const char* ext;
+    bool open, edit;
+  } cases[] = {
+      {".png", true, true},    // Look opens (Pixolet, the default, left out), Paint edits
+      {".gif", true, false},   // a viewer only
+      {".jpg", false, false},  // only Pixolet
+      {".xyz", false, false},
+  };
+  for (const auto& c : cases) {
+    const TAssociationVerbs v = AssociationVerbs(c.ext);
+    EXPECT_EQ(v.open, c.open) << c.ext;
+    EXPECT_EQ(v.edit, c.edit) << c.ext;
+  }
+  RegisterExtension(".png", "PNG Image");  // our own association in the hive changes nothing
+  EXPECT_TRUE(AssociationVerbs(".png").open);
+
+  const std::string file = (test::home() / "my \"pics\"; $(id)" / "A b.PNG").string();
+  ASSERT_TRUE(RunAssociationVerb(file, "open"));
+  EXPECT_EQ(recorded(look), file + "\n");
+  ASSERT_TRUE(RunAssociationVerb(file, "edit"));
+  EXPECT_EQ(recorded(paint), "--open\n" + desktop::FileUri(file) + "\n");
+  EXPECT_FALSE(RunAssociationVerb(test::home() / "a.jpg", "open"));
+
+  // A command of the hive runs first, as an argument list.
+  setDefault(".gif", "giffile");
+  setDefault("giffile\\Shell\\Edit\\Command", "\"" + paint.string() + "\" /e \"%1\"");
+  ASSERT_TRUE(RunAssociationVerb(test::home() / "x y.gif", "edit"));
+  EXPECT_EQ(recorded(paint), "/e\n" + (test::home() / "x y.gif").string() + "\n");
 }
 
 TEST_F(ShellRegistration, VerbAndJobTablesInstallAndRemove) {

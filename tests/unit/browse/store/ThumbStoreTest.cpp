@@ -295,9 +295,10 @@ TEST(ThumbStore, FindsWhatWasAddedAfterReopening) {
   ASSERT_TRUE(store.FindThumb("a.jpg", 10));
   store.LoadThumb(out);
   EXPECT_TRUE(Near(out, a));
-  ASSERT_TRUE(store.FindThumb("B.JPG", 20));  // names ignore case
+  ASSERT_TRUE(store.FindThumb("b.jpg", 20));
   store.LoadThumb(out);
   EXPECT_TRUE(Near(out, b));
+  EXPECT_FALSE(store.FindThumb("B.JPG", 20));  // another file
   EXPECT_FALSE(store.FindThumb("a.jpg", 11));  // another age
   store.LoadThumb(out);
   EXPECT_TRUE(out.Empty());
@@ -328,7 +329,7 @@ TEST(ThumbStore, SameFolderOpenedForAnotherSizeSwitchesTables) {
   TThumbDataClient store(Store());
   store.OpenFolder("/p", 100, 100);
   store.AddThumb("a.jpg", Picture(100, 75, 1), 1);
-  store.OpenFolder("/P", 64, 64);
+  store.OpenFolder("/p", 64, 64);
   EXPECT_EQ(store.CurrentWidth(), 64);
   EXPECT_EQ(store.CurrentHeight(), 64);
   EXPECT_FALSE(store.FindThumb("a.jpg", 1));
@@ -352,9 +353,9 @@ TEST(ThumbStore, PresenceChecksReadNoBitmap) {
   store.OpenFolder("/p", 100, 100);
   EXPECT_FALSE(store.HasThumb("a.jpg", 5));
   EXPECT_TRUE(store.StoredNames().empty());
-  store.AddThumb("A.jpg", Picture(10, 10, 1), 5);
+  store.AddThumb("a.jpg", Picture(10, 10, 1), 5);
   store.AddThumb("Ärger.png", Picture(10, 10, 2), 6);
-  EXPECT_TRUE(store.HasThumb("a.JPG", 5));  // pending rows are seen too
+  EXPECT_TRUE(store.HasThumb("a.jpg", 5));  // pending rows are seen too
   store.CloseFolder();
   ASSERT_EQ(Scalar(DataFiles().at(0),
                    "UPDATE Thumbs SET Bitmap = x'505854310a000a00030104000000fefe' WHERE "
@@ -364,15 +365,15 @@ TEST(ThumbStore, PresenceChecksReadNoBitmap) {
   EXPECT_TRUE(store.HasThumb("a.jpg", 5));
   EXPECT_FALSE(store.HasThumb("a.jpg", 6));
   EXPECT_FALSE(store.HasThumb("b.jpg", 5));
-  EXPECT_EQ(store.StoredNames(), (std::unordered_set<std::string>{"a.jpg", FoldName("Ärger.png")}));
+  EXPECT_EQ(store.StoredNames(), (std::unordered_set<std::string>{"a.jpg", "Ärger.png"}));
   EXPECT_FALSE(store.FindThumb("a.jpg", 5));
-  EXPECT_TRUE(store.FindThumb("ärger.PNG", 6));
+  EXPECT_TRUE(store.FindThumb("Ärger.png", 6));
   store.CloseFolder();
   EXPECT_FALSE(store.HasThumb("a.jpg", 5));  // no folder, no thumbnails
   EXPECT_TRUE(store.StoredNames().empty());
 }
 
-TEST(ThumbStore, FolderNamesWithQuotesAndCaseAreFoundAgain) {
+TEST(ThumbStore, FolderNamesWithQuotesAreFoundAgain) {
   const char* names[] = {"/home/me/Bob's \"best\" pics", "/home/me/O'Neil; DROP TABLE Folders",
                          "/home/me/ÄRGER", "/home/me/raw\xFF"};
   {
@@ -389,8 +390,62 @@ TEST(ThumbStore, FolderNamesWithQuotesAndCaseAreFoundAgain) {
     store.OpenFolder(n, 100, 100);
     EXPECT_TRUE(store.FindThumb("it's.jpg", 7));
   }
-  store.OpenFolder("/home/me/ärger", 100, 100);
-  EXPECT_TRUE(store.FindThumb("IT'S.JPG", 7));
+}
+
+// Names that differ only in case are two files, and two folders with their own tables; a store
+// keyed by the folded names (as they all were) is read the same way.
+TEST(ThumbStore, NamesDifferingInCaseKeepTheirOwnThumbnails) {
+  const TBitmap lower = Picture(10, 10, 1), upper = Picture(10, 10, 2);
+  {
+    TThumbDataClient store(Store());
+    for (const char* folder : {"/x/photos", "/x/Photos"}) {
+      store.OpenFolder(folder, 100, 100);
+      store.AddThumb("a.jpg", folder[3] == 'p' ? lower : upper, 5);
+      store.AddThumb("A.jpg", folder[3] == 'p' ? upper : lower, 5);
+    }
+    EXPECT_EQ(store.StoredNames(), (std::unordered_set<std::string>{"a.jpg", "A.jpg"}));
+  }
+  EXPECT_EQ(IndexRows(), 2);
+  EXPECT_EQ(Scalar(Store() / "Pixoler.dat",
+                   "SELECT count(*) FROM Folders WHERE DirectoryKey = '/x/photos'"),
+            2);
+  TThumbDataClient store(Store());
+  TBitmap out;
+  for (const char* folder : {"/x/photos", "/x/Photos"}) {
+    SCOPED_TRACE(folder);
+    store.OpenFolder(folder, 100, 100);
+    ASSERT_TRUE(store.FindThumb("a.jpg", 5));
+    store.LoadThumb(out);
+    EXPECT_TRUE(Near(out, folder[3] == 'p' ? lower : upper));
+    ASSERT_TRUE(store.FindThumb("A.jpg", 5));
+    store.LoadThumb(out);
+    EXPECT_TRUE(Near(out, folder[3] == 'p' ? upper : lower));
+    EXPECT_FALSE(store.HasThumb("A.JPG", 5));
+  }
+  store.OpenFolder("/x/PHOTOS", 100, 100);
+  EXPECT_FALSE(store.HasThumb("a.jpg", 5));
+  // A new thumbnail of one name leaves the other's alone.
+  store.OpenFolder("/x/photos", 100, 100);
+  store.AddThumb("A.jpg", lower, 6);
+  EXPECT_TRUE(store.HasThumb("a.jpg", 5));
+  EXPECT_FALSE(store.HasThumb("A.jpg", 5));
+}
+
+// The store's files get the user's normal mode, as other new files do.
+TEST(ThumbStore, FilesGetTheUsersNormalMode) {
+  const mode_t old = ::umask(002);
+  {
+    TThumbDataClient store(Store());
+    store.OpenFolder("/p", 100, 100);
+    store.AddThumb("a.jpg", Picture(4, 4, 1), 1);
+  }
+  ::umask(old);
+  struct stat st {};
+  ASSERT_EQ(::stat((Store() / "Pixoler.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  ASSERT_EQ(DataFiles().size(), 1u);
+  ASSERT_EQ(::stat(DataFiles()[0].c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
 }
 
 TEST(ThumbStore, TouchedFileFindsItsNewThumbnail) {

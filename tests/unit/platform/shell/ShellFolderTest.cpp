@@ -117,17 +117,19 @@ TEST(ShellFolder, Attributes) {
             SFGAO_FOLDER);
 }
 
-TEST(ShellFolder, CompareOrdersKindsThenNamesIgnoringCase) {
+// The names' order is the locale's (NameCollationTest has the tables); this one holds in every
+// locale.
+TEST(ShellFolder, CompareOrdersKindsThenNamesWithNumbersAsNumbers) {
   const ShellFolderPtr d = TShellFolder::Desktop();
   std::vector<Pidl> items;
-  for (const char* n : {"beta", "Alpha", "alpha", "Zed"}) items.push_back(MakeItemPidl('F', n));
+  for (const char* n : {"beta", "Zed10", "Alpha", "zed9"}) items.push_back(MakeItemPidl('F', n));
   items.push_back(MakeItemPidl('C', ""));
   items.push_back(MakeItemPidl('H', "/h"));
   std::sort(items.begin(), items.end(),
             [&](const Pidl& a, const Pidl& b) { return d->CompareIDs(0, a.get(), b.get()) < 0; });
   std::vector<std::string> got;
   for (const Pidl& p : items) got.push_back(d->GetDisplayNameOf(p.get(), 0));
-  EXPECT_EQ(got, (std::vector<std::string>{"Home", "Computer", "Alpha", "alpha", "beta", "Zed"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"Home", "Computer", "Alpha", "beta", "zed9", "Zed10"}));
 }
 
 TEST(ShellFolder, RenameNeverReplacesAnExistingItem) {

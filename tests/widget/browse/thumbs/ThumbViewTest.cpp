@@ -379,9 +379,10 @@ class ThumbViewTest : public QObject {
     Fixture f;
     f.fill(3);
     int reports = 0;
+    std::string expectedFrom = "f01.txt";
     f.v.OnEdited = [&](TThumbView*, const std::string& from, std::string& to, bool dir) {
       ++reports;
-      QCOMPARE(from, std::string("f01.txt"));
+      QCOMPARE(from, expectedFrom);
       QVERIFY(!dir);
       if (to == "taken.txt") to = from;  // the owner gives the old name back on failure
     };
@@ -391,7 +392,7 @@ class ThumbViewTest : public QObject {
       f.v.InplaceEditor()->Edit()->setText(text);
       QTest::keyClick(f.v.InplaceEditor()->Edit(), Qt::Key_Return);
     };
-    rename("F01.TXT");
+    rename("f01.txt");
     QCOMPARE(reports, 0);
     QCOMPARE(f.v.Items(1).Name, std::string("f01.txt"));
     rename("taken.txt");
@@ -407,6 +408,10 @@ class ThumbViewTest : public QObject {
     QCOMPARE(reports, 2);
     QCOMPARE(f.v.Items(1).Name, std::string("new.txt"));
     QVERIFY(!f.v.InplaceEditor()->isVisible());
+    expectedFrom = "new.txt";
+    rename("New.txt");  // names are case-sensitive: another name
+    QCOMPARE(reports, 3);
+    QCOMPARE(f.v.Items(1).Name, std::string("New.txt"));
   }
 
   void thumbnailLabelKeepsItsExtension() {
@@ -577,7 +582,9 @@ class ThumbViewTest : public QObject {
     f.v.InvertSelection();
     QCOMPARE(f.selected(), (std::vector<int>{0, 1, 5}));
     QCOMPARE(f.v.SelectedCount(), 3);
-    f.v.SelectByName("/any/where/F04.TXT");
+    f.v.SelectByName("/any/where/F04.TXT");  // names are case-sensitive
+    QCOMPARE(f.v.SelectedCount(), 0);
+    f.v.SelectByName("/any/where/f04.txt");
     QCOMPARE(f.selected(), std::vector<int>{4});
     QCOMPARE(f.v.FocusIndex(), 4);
     f.v.SelectByName("/nothing.txt");
@@ -586,6 +593,14 @@ class ThumbViewTest : public QObject {
     f.v.SelectNone();
     QCOMPARE(f.v.SelectedCount(), 0);
     QCOMPARE(f.v.FocusIndex(), -1);
+  }
+  void selectByNameTellsCaseApart() {
+    Fixture f;
+    f.v.ListingStep({{"a.jpg", 1, false}, {"A.jpg", 1, false}});
+    f.v.SelectByName("/p/A.jpg");
+    QCOMPARE(f.selected(), std::vector<int>{1});
+    f.v.SelectByName("/p/a.jpg");
+    QCOMPARE(f.selected(), std::vector<int>{0});
   }
   void scanListsBuildsAndDropsInvalidEntries() {
     const fs::path dir = makePhotos();
