@@ -104,8 +104,10 @@ class FormMainViewerKeysTest : public test::TFormMainFixture {
     ShowNormal(form, {900, 700});
     open(form, a);
     TZImageView* viewer = form.Viewers()->ZoomView();
-    QVERIFY(viewer->Picture().Width() < 400);  // fitted into the panel
+    // Fitted into the panel.
+    QCOMPARE(viewer->ScalePercent(), 0);
     const double fitted = viewer->ShownPercent();
+    QVERIFY(fitted < 100);
     // From the fitted size, the next larger item of the list.
     QTest::keyClick(viewer, Qt::Key_Plus, Qt::ControlModifier);
     QVERIFY(viewer->ScalePercent() > fitted);
