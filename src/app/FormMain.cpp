@@ -68,6 +68,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   CreatePanels();
   ApplyAppearance();
   InstallMainKeys(shellTree_);
+  InstallViewerKeys(thumbView_, viewerPanel_);
   layout_ = new TMainLayout(this, panelFolders_, panelViewer_, panelBasket_, viewerPanel_);
   layout_->RestoreLayout();
   CreateTrayIcon();

@@ -221,6 +221,24 @@ void TImageToolsStrip::FileShown(bool mediaMode, TShownPicture picture) {
   ApplyEnabled();
 }
 
+bool TImageToolsStrip::StepScale(int direction, double shownPercent) {
+  if (!target_ || !scaleBox_->isEnabled()) return false;
+  int index = direction == 0 ? scaleBox_->findData(100) : -1;
+  // A scale within half a percent of the shown one is where the picture is already.
+  for (int i = 0; direction != 0 && i < scaleBox_->count(); ++i) {
+    const double percent = scaleBox_->itemData(i).toInt();
+    if (direction > 0 && percent > shownPercent + 0.5) {
+      index = i;
+      break;
+    }
+    if (direction < 0 && percent < shownPercent - 0.5) index = i;
+  }
+  if (index < 0) return false;
+  scaleBox_->setCurrentIndex(index);
+  target_->Scale(scaleBox_->itemData(index).toInt());
+  return true;
+}
+
 void TImageToolsStrip::AreaZoomClicked(bool on) {
   if (target_) target_->SetZoomEnabled(on);
   // The contrast, hue, saturation and effect groups keep their state.

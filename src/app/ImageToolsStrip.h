@@ -90,6 +90,11 @@ class TImageToolsStrip : public QTabWidget {
   // attached.
   bool GroupEnabled(TToolGroup group) const { return groups_[static_cast<int>(group)]; }
 
+  // The scale keys: the next item of the scale list larger (direction 1) or smaller (-1) than
+  // the picture is shown now (shownPercent of its own size), or "100 %" (direction 0), is
+  // selected and applied as if chosen. False when the list is disabled or has no such item.
+  bool StepScale(int direction, double shownPercent);
+
  private:
   QWidget* ZoomPage();
   QWidget* SliderPage(QSlider* first, const char* firstName, QSlider* second,

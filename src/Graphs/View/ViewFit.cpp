@@ -1,5 +1,6 @@
 #include "Graphs/View/ViewFit.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pixolet {
@@ -37,6 +38,10 @@ TViewFit FitToView(int width, int height, int clientWidth, int clientHeight, boo
   if (fit.Width < 1) fit.Width = 1;
   if (fit.Height < 1) fit.Height = 1;
   return fit;
+}
+
+int PercentSide(int side, int percent) {
+  return std::max<int>(1, static_cast<int>((int64_t{side} * percent + 50) / 100));
 }
 
 int DragCursorKind(int width, int height, int clientWidth, int clientHeight) {

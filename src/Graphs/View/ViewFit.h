@@ -18,6 +18,9 @@ struct TViewFit {
 TViewFit FitToView(int width, int height, int clientWidth, int clientHeight, bool shrinkIfLarger,
                    bool stretchIfSmaller);
 
+// A side times percent / 100, rounded half away from zero; never below one pixel.
+int PercentSide(int side, int percent);
+
 // The drag cursor a picture of this size needs in the client area: 101 when it is wider and
 // taller, 102 only wider, 103 only taller, 0 when it fits.
 int DragCursorKind(int width, int height, int clientWidth, int clientHeight);

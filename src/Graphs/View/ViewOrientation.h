@@ -14,6 +14,8 @@ class TViewOrientation {
   void Apply(int code);
   void Reset() { mirrored_ = false, turns_ = 0; }
   bool Identity() const { return !mirrored_ && turns_ == 0; }
+  // Whether the picture is turned a quarter (its width and height exchanged).
+  bool SwapsSides() const { return turns_ % 2 == 1; }
   // The codes that produce this orientation from the untransformed picture, in order.
   std::vector<int> Codes() const;
 

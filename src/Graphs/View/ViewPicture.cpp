@@ -26,6 +26,15 @@ TViewFit FitOf(const TBitmap& source, const TViewPictureRequest& r) {
                    r.StretchIfSmaller);
 }
 
+// Fits or copies a decoded picture and notes its own size.
+void FitDecoded(const TBitmap& source, const TViewPictureRequest& r, TBitmap& picture,
+                TViewPictureResult& result) {
+  result.Fitted = FitOrCopy(source, r, picture);
+  result.NaturalWidth = source.Width();
+  result.NaturalHeight = source.Height();
+  result.Fittable = true;
+}
+
 void LoadGif(const TViewPictureRequest& r, TGifImage& gif, TBitmap& picture,
              TViewPictureResult& result) {
   gif.LoadFromFile(r.Path);
@@ -36,7 +45,7 @@ void LoadGif(const TViewPictureRequest& r, TGifImage& gif, TBitmap& picture,
     return;
   }
   TGifCanvas canvas;
-  if (gif.FrameCount() == 1) result.Fitted = FitOrCopy(canvas.Show(gif, 0), r, picture);
+  if (gif.FrameCount() == 1) FitDecoded(canvas.Show(gif, 0), r, picture, result);
 }
 
 void LoadJpeg(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult& result) {
@@ -54,19 +63,22 @@ void LoadJpeg(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult
   else
     jpeg.LoadFromStream(stream);
   result.Fitted = FitOrCopy(jpeg, r, picture);
+  result.NaturalWidth = jpeg.FullWidth();
+  result.NaturalHeight = jpeg.FullHeight();
+  result.Fittable = true;
 }
 
 void LoadDicom(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult& result) {
   TDicomPixels dicom = LoadDicomFile(r.Path);
   result.Messages = std::move(dicom.Messages);
-  if (dicom.Loaded) result.Fitted = FitOrCopy(dicom.Bitmap, r, picture);
+  if (dicom.Loaded) FitDecoded(dicom.Bitmap, r, picture, result);
 }
 
 void LoadRegistry(const TViewPictureRequest& r, TBitmap& picture, TViewPictureResult& result) {
   auto reader = CreateReaderForFile(r.Path);
   if (!reader) return;
   reader->LoadFromFile(r.Path);
-  result.Fitted = FitOrCopy(*reader, r, picture);
+  FitDecoded(*reader, r, picture, result);
 }
 
 // The paths whose errors reach the caller.
@@ -80,12 +92,14 @@ void LoadFramework(const TViewPictureRequest& r, const std::string& ext, TBitmap
     // Copied as it is, never fitted.
     picture.Assign(decoded);
     picture.SetPixelFormat(TPixelFormat::pf24bit);
+    result.NaturalWidth = picture.Width();
+    result.NaturalHeight = picture.Height();
     return;
   }
   TLinearBitmap linear;
   linear.LoadFromFile(r.Path);
   linear.AssignToBitmap(decoded);
-  result.Fitted = FitOrCopy(decoded, r, picture);
+  FitDecoded(decoded, r, picture, result);
 }
 
 }  // namespace
@@ -144,6 +158,27 @@ TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage
     result.Animation = false;
   }
   return result;
+}
+
+TBitmap LoadDetailPicture(const std::string& path, bool loaderFramework, int boxWidth,
+                          int boxHeight) {
+  TBitmap picture;
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  if (LowerExt(path) == ".jpg") {
+    TJPEGGraphic jpeg;
+    TFileStream stream(path);
+    LoadJpegForBox(jpeg, stream, boxWidth, boxHeight);
+    // The decoder's pixels are handed over, not copied.
+    picture = std::move(static_cast<TBitmap&>(jpeg));
+    picture.SetPixelFormat(TPixelFormat::pf24bit);
+    return picture;
+  }
+  // No fitting: the whole picture, through the path the load took.
+  const TViewPictureRequest request{path, 0, 0, false, false, loaderFramework};
+  TGifImage gif;
+  const TViewPictureResult result = LoadViewPicture(request, gif, picture);
+  if (result.Animation) picture.SetSize(0, 0);
+  return picture;
 }
 
 }  // namespace pixolet

@@ -36,6 +36,11 @@ struct TViewPictureResult {
   int Width = 0;           // the animation's shown size
   int Height = 0;
   std::vector<std::string> Messages;  // DICOM messages, in order
+  // The still picture's own size before fitting (0 when nothing was decoded), and whether its
+  // path fits at all (wireless bitmaps are always shown as they are).
+  int NaturalWidth = 0;
+  int NaturalHeight = 0;
+  bool Fittable = false;
 };
 
 TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage& gif,
@@ -44,5 +49,12 @@ TViewPictureResult LoadViewPicture(const TViewPictureRequest& request, TGifImage
 // Fits or copies a decoded picture into the shown one (24-bit): a fitted picture is
 // stretch-drawn (area-averaged, or bilinear when enlarging) into the fitted size.
 bool FitOrCopy(const TBitmap& source, const TViewPictureRequest& request, TBitmap& picture);
+
+// The same file decoded again with more pixels than a fitted load kept, for the zooming view's
+// scales and area zoom: ".jpg" at the smallest JPEG scale still wider or taller than the box
+// (up to full size), every other path at full size; 24-bit. A file that no longer decodes
+// throws or gives an empty picture. Any thread.
+TBitmap LoadDetailPicture(const std::string& path, bool loaderFramework, int boxWidth,
+                          int boxHeight);
 
 }  // namespace pixolet

@@ -91,26 +91,39 @@ void TPictureView::Load() {
     result = LoadViewPicture(request, *gif_, picture_);
   } catch (...) {
     PictureChanged();
-    PictureLoaded();
+    PictureLoaded(TViewPictureResult());
     throw;
   }
   if (result.Animation) {
     picture_.SetSize(0, 0);
     SetContentSize(0, 0);
     UpdateScrollRange();
-    animationFitted_ = result.Fitted;
-    animationRect_ =
-        QRect(CentredOffset(result.Width, client.width()),
-              CentredOffset(result.Height, client.height()), result.Width, result.Height);
+    animationSize_ = QSize(gif_->Width(), gif_->Height());
+    PlaceAnimation();
     // The whole client shows the background until the first frame arrives.
     frame_ = QImage();
     viewport()->update();
+    PictureLoaded(result);
     animator_->Start(*gif_);
     return;
   }
   PictureChanged();
-  PictureLoaded();
+  PictureLoaded(result);
   if (!result.Messages.empty()) ShowMessages(result.Messages);
+}
+
+void TPictureView::PlaceAnimation() {
+  const QSize client = viewport()->size();
+  const TViewFit fit = FitToView(animationSize_.width(), animationSize_.height(), client.width(),
+                                 client.height(), shrinkIfLarger_, stretchIfSmaller_);
+  animationFitted_ = fit.Fitted;
+  animationRect_ = QRect(CentredOffset(fit.Width, client.width()),
+                         CentredOffset(fit.Height, client.height()), fit.Width, fit.Height);
+}
+
+void TPictureView::resizeEvent(QResizeEvent* event) {
+  TWindowControl::resizeEvent(event);
+  if (Animating()) PlaceAnimation();
 }
 
 void TPictureView::ShowMessages(const std::vector<std::string>& messages) {

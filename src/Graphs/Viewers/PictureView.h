@@ -54,8 +54,8 @@ class TPictureView : public TWindowControl {
  protected:
   // Whether ".wbmp", the plug-in formats and ".dcom" take their own paths (zooming view).
   virtual bool UsesLoaderFramework() const { return false; }
-  // After a still picture was loaded (also an empty one).
-  virtual void PictureLoaded() {}
+  // After every load: a still picture (also an empty one), or an animation (result.Animation).
+  virtual void PictureLoaded(const TViewPictureResult& result) { (void)result; }
   // DICOM messages of the last load, one message box each by default.
   virtual void ShowMessages(const std::vector<std::string>& messages);
 
@@ -73,6 +73,8 @@ class TPictureView : public TWindowControl {
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // An animation follows the fit rule for the new client.
+  void resizeEvent(QResizeEvent* event) override;
 
   TBitmap picture_;
 
@@ -82,6 +84,8 @@ class TPictureView : public TWindowControl {
   void Load();
   void StopAnimation();
   void ShowFrame(const TBitmap& frame);
+  // The animation's rectangle: its fitted or own size, centred in the client.
+  void PlaceAnimation();
 
   std::string fileName_;
   bool shrinkIfLarger_ = false;
@@ -94,7 +98,8 @@ class TPictureView : public TWindowControl {
   std::unique_ptr<TGifAnimator> animator_;
   bool animationFitted_ = false;
   QRect animationRect_;
-  QImage frame_;  // the last frame the animator handed over
+  QSize animationSize_;  // the GIF's own size
+  QImage frame_;         // the last frame the animator handed over
 };
 
 // A zero-copy view of part of a 24-bit bitmap, for painting.

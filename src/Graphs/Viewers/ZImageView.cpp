@@ -1,13 +1,14 @@
 #include "Graphs/Viewers/ZImageView.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
-#include "Graphs/ImageOps/ImageAdjust.h"
 #include "Graphs/ImageOps/ImageEffects.h"
 #include "Graphs/ImageOps/ImageRotate.h"
 #include "Graphs/ImageSource/ImageDLL.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/StandardLoaders.h"
+#include "Graphs/View/ViewFit.h"
 #include "platform/graphics/GraphicErrors.h"
 #include "platform/paths/Paths.h"
 
@@ -25,19 +26,19 @@ void PrepareLoaders() {
   (void)scanned;
 }
 
-// A side times percent / 100, rounded half away from zero; never below one pixel.
-int ScaledSide(int side, int percent) {
-  return std::max(1, static_cast<int>((int64_t{side} * percent + 50) / 100));
-}
-
 }  // namespace
 
-TZImageView::TZImageView(QWidget* parent) : TPictureView(parent) {
+TZImageView::TZImageView(QWidget* parent)
+    : TPictureView(parent), pool_(std::make_unique<QThreadPool>()) {
   setObjectName("ImageView");
+  pool_->setMaxThreadCount(1);
   PrepareLoaders();
 }
 
-TZImageView::~TZImageView() = default;
+TZImageView::~TZImageView() {
+  // A decode still running posts to this view: it ends before the view does.
+  pool_->waitForDone();
+}
 
 void TZImageView::SetShowBorder(bool on) {
   showBorder_ = on;
@@ -65,12 +66,23 @@ void TZImageView::ResetZoomSource() {
   viewport()->update();
 }
 
-void TZImageView::PictureLoaded() {
+void TZImageView::PictureLoaded(const TViewPictureResult& result) {
+  ++generation_;
+  requested_ = QSize();
+  still_ = !result.Animation && !picture_.Empty();
+  if (result.Animation) return;  // the images stay as they were
   if (zoomEnabled_) ResetZoomSource();
   reference_ = picture_;
+  natural_ = result.NaturalWidth > 0 ? QSize(result.NaturalWidth, result.NaturalHeight)
+                                     : QSize(picture_.Width(), picture_.Height());
+  fittable_ = result.Fittable;
   lastAdjustment_ = adNone;
+  op_ = {};
+  steps_.clear();
+  scratch_.SetSize(0, 0);
+  zoomPictureValid_ = false;
   orientation_.Reset();
-  scalePercent_ = 100;
+  scalePercent_ = 0;
 }
 
 void TZImageView::Redraw() {
@@ -79,93 +91,100 @@ void TZImageView::Redraw() {
   PictureChanged();
 }
 
+void TZImageView::Present() {
+  const QSize shown = ShownSize();
+  ResizePicture(Adjusted(), shown.width(), shown.height(), picture_);
+  for (int code : orientation_.Codes()) pixolet::RotateFlip(picture_, code);
+  zoomPictureValid_ = false;
+  PictureChanged();
+  NeedPixels(shown);
+}
+
 void TZImageView::RotateFlip(int code) {
   if (picture_.Empty()) return;
-  pixolet::RotateFlip(picture_, code);
+  const QSize before = ShownSize();
+  const TViewOrientation previous = orientation_;
   orientation_.Apply(code);
+  if (ShownSize() != before) {
+    // Turned, the picture fits the client otherwise.
+    Present();
+  } else {
+    try {
+      pixolet::RotateFlip(picture_, code);
+    } catch (...) {
+      orientation_ = previous;
+      throw;
+    }
+    zoomPictureValid_ = false;
+  }
   Redraw();
 }
 
 void TZImageView::Scale(int percent) {
   if (reference_.Empty() || percent <= 0) return;
-  TBitmap result;
-  result.SetPixelFormat(TPixelFormat::pf24bit);
-  result.SetSize(ScaledSide(reference_.Width(), percent), ScaledSide(reference_.Height(), percent));
-  reference_.StretchDraw(result, {0, 0, result.Width(), result.Height()}, true);
-  picture_ = std::move(result);
+  if (int64_t{PercentSide(natural_.width(), percent)} * PercentSide(natural_.height(), percent) >
+      kMaxBitmapPixels)
+    throw EOutOfResources("Out of system resources");
+  // The base picture, unrotated and without the current operation, at the chosen size.
   scalePercent_ = percent;
   orientation_.Reset();
-  Redraw();
+  op_ = {};
+  Present();
+  if (zoomEnabled_) ResetZoomSource();
 }
 
 void TZImageView::BeginAdjustment(TAdjustment kind) {
   if (lastAdjustment_ == kind) return;
-  // The previous adjustment, rotation or scale becomes permanent.
-  reference_ = picture_;
+  // The previous adjustment and the rotations become permanent.
+  const std::vector<int> codes = orientation_.Codes();
+  if (op_.Kind != TViewOpKind::None) std::swap(reference_, scratch_);
+  for (int code : codes) pixolet::RotateFlip(reference_, code);
+  if (Turned()) natural_.transpose();
+  if (op_.Kind != TViewOpKind::None || !codes.empty()) steps_.push_back({op_, codes});
+  op_ = {};
   lastAdjustment_ = kind;
   orientation_.Reset();
-  scalePercent_ = 100;
 }
 
-void TZImageView::Present() {
-  if (scalePercent_ != 100) {
-    TBitmap scaled;
-    scaled.SetPixelFormat(TPixelFormat::pf24bit);
-    scaled.SetSize(ScaledSide(scratch_.Width(), scalePercent_),
-                   ScaledSide(scratch_.Height(), scalePercent_));
-    scratch_.StretchDraw(scaled, {0, 0, scaled.Width(), scaled.Height()}, true);
-    scratch_ = std::move(scaled);
-  }
-  for (int code : orientation_.Codes()) pixolet::RotateFlip(scratch_, code);
-  std::swap(picture_, scratch_);
-  PictureChanged();
-}
-
-template <typename Compute>
-void TZImageView::Adjust(TAdjustment kind, Compute compute) {
-  if (picture_.Empty()) return;
-  BeginAdjustment(kind);
-  compute(reference_, scratch_);
+void TZImageView::Operate(const TViewOp& op) {
+  // A picture under 3 x 3 has nothing for a kernel to filter: nothing changes.
+  if (op.Kind == TViewOpKind::Effect && EffectKernel(op.Value) &&
+      (reference_.Width() < 3 || reference_.Height() < 3))
+    return;
+  ApplyViewOp(reference_, op, scratch_, filtered_);
+  op_ = op;
   Present();
 }
 
 void TZImageView::Brightness(int value) {
-  Adjust(adBrightness,
-         [value](const TBitmap& base, TBitmap& out) { AdjustBrightness(base, out, value); });
+  if (picture_.Empty()) return;
+  BeginAdjustment(adBrightness);
+  Operate({TViewOpKind::Brightness, value});
 }
 
 void TZImageView::Contrast(int value) {
   if (value < -255 || value > 255) throw ERangeError();
-  Adjust(adContrast,
-         [value](const TBitmap& base, TBitmap& out) { AdjustContrast(base, out, value); });
+  if (picture_.Empty()) return;
+  BeginAdjustment(adContrast);
+  Operate({TViewOpKind::Contrast, value});
 }
 
 void TZImageView::Hue(int degrees) {
-  Adjust(adHue, [degrees](const TBitmap& base, TBitmap& out) { AdjustHue(base, out, degrees); });
+  if (picture_.Empty()) return;
+  BeginAdjustment(adHue);
+  Operate({TViewOpKind::Hue, degrees});
 }
 
 void TZImageView::Saturation(int value) {
-  Adjust(adSaturation,
-         [value](const TBitmap& base, TBitmap& out) { AdjustSaturation(base, out, value); });
+  if (picture_.Empty()) return;
+  BeginAdjustment(adSaturation);
+  Operate({TViewOpKind::Saturation, value});
 }
 
 void TZImageView::Effect(const std::string& name) {
   const int index = EffectIndex(name);
   if (index < 0 || reference_.Empty()) return;
-  ApplyEffect(reference_, index, filtered_);
-  if (filtered_.Empty()) return;  // a picture under 3 x 3 has nothing to filter
-  if (filtered_.Width() == reference_.Width() && filtered_.Height() == reference_.Height()) {
-    std::swap(scratch_, filtered_);
-  } else {
-    // The border the kernel cannot reach is stretched over, so the picture keeps its size.
-    if (scratch_.Width() != reference_.Width() || scratch_.Height() != reference_.Height() ||
-        scratch_.PixelFormat() != TPixelFormat::pf24bit) {
-      scratch_.SetPixelFormat(TPixelFormat::pf24bit);
-      scratch_.SetSize(reference_.Width(), reference_.Height());
-    }
-    filtered_.StretchDraw(scratch_, {0, 0, scratch_.Width(), scratch_.Height()}, false);
-  }
-  Present();
+  Operate({TViewOpKind::Effect, index});
 }
 
 void TZImageView::SaveAs(const std::string& fileName) const {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <vector>
 
 #include "Graphs/View/AreaZoom.h"
@@ -16,6 +17,15 @@ namespace {
 
 QRect ToQRect(const TRect& r) {
   return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+
+// A rectangle of one picture on another of other size showing the same.
+TRect Rescaled(const TRect& r, const TBitmap& from, const TBitmap& to) {
+  if (&from == &to) return r;
+  auto x = [&](int v) { return static_cast<int>(int64_t{v} * to.Width() / from.Width()); };
+  auto y = [&](int v) { return static_cast<int>(int64_t{v} * to.Height() / from.Height()); };
+  return {x(r.Left), y(r.Top), std::max(x(r.Right), x(r.Left) + 1),
+          std::max(y(r.Bottom), y(r.Top) + 1)};
 }
 
 // The source rectangle of a 24-bit picture stretched to a target size, nearest pixel.
@@ -57,8 +67,14 @@ void TZImageView::PaintZoomed(QPainter& painter) {
   if (!AdjustZoomSource(zoomSource_, target, picture_.Width(), picture_.Height(), keepAspect_))
     QApplication::beep();
   if (target.Width() > 0 && target.Height() > 0 && zoomSource_.Width() > 0 &&
-      zoomSource_.Height() > 0)
-    painter.drawImage(0, 0, Zoomed(picture_, zoomSource_, target.Width(), target.Height()));
+      zoomSource_.Height() > 0) {
+    ZoomNeedsPixels(target);
+    // An enlarged area samples the picture's own pixels where the reference holds them.
+    const bool enlarged = target.Width() > zoomSource_.Width();
+    const TBitmap& from = enlarged ? ZoomPicture() : picture_;
+    painter.drawImage(
+        0, 0, Zoomed(from, Rescaled(zoomSource_, picture_, from), target.Width(), target.Height()));
+  }
   if (!showBorder_) return;
   const TZoomNavigator n = ZoomNavigator(client.width(), client.height(), borderWidth_, zoomSource_,
                                          picture_.Width(), picture_.Height());

@@ -425,6 +425,8 @@ void TThumbView::DblClick() {
     return;
   }
   const std::string target = ItemPath(focusIndex_);
+  // Going up, the folder left is selected among its siblings.
+  if (item.Name == "..") pendingSelection_ = folderPath_;
   item.Selected = false;
   focusIndex_ = anchorIndex_ = -1;
   selectedCount_ = 0;

@@ -137,6 +137,9 @@ class TThumbView : public TWindowControl {
   void UpdateLayout();
   // Resizes the list, keeping no picture and no focus (also ends a drag and scrolls home).
   void SetItemCount(int n);
+  // Selects the next file after the focused entry (direction 1) or the previous one (-1),
+  // folders skipped, as Space and Backspace do; nothing past either end.
+  void StepFile(int direction);
 
   // State.
   const std::string& FolderPath() const { return folderPath_; }

@@ -132,6 +132,10 @@ void TThumbView::keyPressEvent(QKeyEvent* event) {
       // Opens like a double click; no mouse press follows, so none is to be consumed.
       DblClick();
       return;
+    case Qt::Key_Space:
+    case Qt::Key_Backspace:
+      StepFile(event->key() == Qt::Key_Space ? 1 : -1);
+      return;
     case Qt::Key_PageUp:
       bar->triggerAction(QAbstractSlider::SliderPageStepSub);
       return;
@@ -150,6 +154,16 @@ void TThumbView::keyPressEvent(QKeyEvent* event) {
       return;
     default:
       TWindowControl::keyPressEvent(event);
+  }
+}
+
+void TThumbView::StepFile(int direction) {
+  const int n = ItemCount();
+  const int start = focusIndex_ >= 0 ? focusIndex_ + direction : (direction > 0 ? 0 : n - 1);
+  for (int i = start; i >= 0 && i < n; i += direction) {
+    if (items_[i].IsDirectory) continue;
+    SelectOnly(i);
+    return;
   }
 }
 

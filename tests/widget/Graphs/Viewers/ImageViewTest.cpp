@@ -1,15 +1,20 @@
-// The zooming image view and the simple image view: loading paths and fitting, dragging, the
-// pop-up menus, area zoom, GIF animation and the image operations on the working image.
+// The zooming image view and the simple image view: loading paths and fitting (also on every
+// resize), dragging, the pop-up menus, area zoom, GIF animation, the image operations on the
+// working image, and the decode with the picture's own pixels for the scales and area zoom.
 
 #include <QMenu>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 
+#include "Graphs/Formats/FormatJPG.h"
 #include "Graphs/Formats/JPEGEncoder.h"
 #include "Graphs/Gif/GifAnimation.h"
+#include "Graphs/ImageOps/ImageAdjust.h"
+#include "Graphs/ImageOps/ImageRotate.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/WBMPImage.h"
+#include "Graphs/View/ViewOperations.h"
 #include "Graphs/Viewers/ImageView.h"
 #include "Graphs/Viewers/ZImageView.h"
 #include "platform/graphics/GraphicErrors.h"
@@ -46,6 +51,15 @@ fs::path SaveJpg(const std::string& name, int width, int height) {
   SaveJpeg(Gradient(width, height), out, 90);
   out.SaveToFile(file);
   return file;
+}
+
+// The whole JPEG file, 24-bit.
+TBitmap FullJpeg(const std::string& path) {
+  TJPEGGraphic jpeg;
+  jpeg.LoadFromFile(path);
+  TBitmap picture = std::move(static_cast<TBitmap&>(jpeg));
+  picture.SetPixelFormat(TPixelFormat::pf24bit);
+  return picture;
 }
 
 // Keeps the DICOM messages instead of showing message boxes.
@@ -215,6 +229,132 @@ class ImageViewTest : public QObject {
     QTest::mouseDClick(port, Qt::LeftButton, {}, {50, 50});
     QCOMPARE(v.ZoomSource().Left, 0);
     QCOMPARE(v.ZoomSource().Right, 800);
+  }
+
+  void FittedPictureFollowsEveryResize() {
+    TestZoomView v;
+    Show(v, 400, 300);
+    v.SetShrinkIfLarger(true);
+    v.SetFileName(SaveBmp("big.bmp", 1200, 900).string());
+    QCOMPARE(v.Picture().Width(), 395);  // room 396 x 296
+    struct Case {
+      int width, height, shownWidth, shownHeight;
+    } cases[] = {
+        {800, 600, 795, 596},     // room 796 x 596: full height
+        {200, 400, 196, 147},     // room 196 x 396: full width
+        {1300, 1000, 1200, 900},  // room enough: the picture's own size
+    };
+    for (const Case& c : cases) {
+      v.resize(c.width + 2 * v.frameWidth(), c.height + 2 * v.frameWidth());
+      QTRY_COMPARE(v.Picture().Width(), c.shownWidth);
+      QCOMPARE(v.Picture().Height(), c.shownHeight);
+    }
+    // A rotated picture is fitted as it is shown.
+    v.resize(400 + 2 * v.frameWidth(), 300 + 2 * v.frameWidth());
+    QTRY_COMPARE(v.Picture().Width(), 395);
+    v.RotateFlip(0);
+    QCOMPARE(v.Picture().Width(), 222);  // 900 x 1200 in 396 x 296
+    QCOMPARE(v.Picture().Height(), 296);
+    // A chosen scale stays whatever the client.
+    v.Scale(50);
+    v.resize(800 + 2 * v.frameWidth(), 600 + 2 * v.frameWidth());
+    QTRY_COMPARE(v.viewport()->width(), 800);
+    QCOMPARE(v.Picture().Width(), 600);  // unturned: 50 % of 1200 x 900
+    QTRY_VERIFY_WITH_TIMEOUT(!v.DetailPending(), 30000);
+  }
+
+  void ScalesShowThePicturesOwnPixels() {
+    TestZoomView v;
+    Show(v, 300, 200);
+    v.SetShrinkIfLarger(true);
+    const std::string photo = SaveJpg("photo.jpg", 1200, 900).string();
+    v.SetFileName(photo);
+    QCOMPARE(v.Picture().Width(), 261);  // room 296 x 196
+    v.Scale(200);
+    // At once the scale's size; then the picture's own pixels.
+    QCOMPARE(v.Picture().Width(), 2400);
+    QCOMPARE(v.Picture().Height(), 1800);
+    QTRY_VERIFY_WITH_TIMEOUT(!v.DetailPending(), 30000);
+    QCOMPARE(v.Reference().Width(), 1200);
+    TBitmap expected;
+    ResizePicture(FullJpeg(photo), 2400, 1800, expected);
+    QVERIFY(test::SamePixels(v.Picture(), expected));
+    QCOMPARE(v.ShownPercent(), 200.0);
+    // A small scale needs only the JPEG scale that exceeds it: 20 % of 1200 is 240, 1/4 is 300.
+    TestZoomView small;
+    Show(small, 100, 80);
+    small.SetShrinkIfLarger(true);
+    small.SetFileName(photo);
+    QCOMPARE(small.Reference().Width(), 96);
+    small.Scale(20);
+    QCOMPARE(small.Picture().Width(), 240);
+    QTRY_VERIFY_WITH_TIMEOUT(!small.DetailPending(), 30000);
+    QCOMPARE(small.Reference().Width(), 300);
+  }
+
+  void OperationsStayOnThePictureDecodedAgain() {
+    TestZoomView v;
+    Show(v, 300, 200);
+    v.SetShrinkIfLarger(true);
+    const std::string photo = SaveJpg("photo.jpg", 1200, 900).string();
+    v.SetFileName(photo);
+    v.RotateFlip(0);
+    v.Brightness(40);
+    v.Contrast(10);  // the brightness becomes permanent
+    v.Scale(200);    // the base picture, with what became permanent
+    // Made permanent while the decode runs: replayed on its result too.
+    v.RotateFlip(0);
+    v.Saturation(60);
+    QTRY_VERIFY_WITH_TIMEOUT(!v.DetailPending(), 30000);
+    TBitmap base = FullJpeg(photo), step, expected;
+    RotateFlip(base, 0);
+    AdjustBrightness(base, step, 40);
+    RotateFlip(step, 0);
+    AdjustSaturation(step, base, 60);
+    ResizePicture(base, 2400, 1800, expected);  // turned twice: as the file is
+    QVERIFY(test::SamePixels(v.Picture(), expected));
+  }
+
+  void ADecodeForAFileLeftIsDropped() {
+    TestZoomView v;
+    Show(v, 300, 200);
+    v.SetShrinkIfLarger(true);
+    v.SetFileName(SaveJpg("photo.jpg", 1200, 900).string());
+    v.Scale(200);
+    QVERIFY(v.DetailPending());
+    v.SetFileName(SaveBmp("small.bmp", 100, 50).string());
+    QTRY_VERIFY_WITH_TIMEOUT(!v.DetailPending(), 30000);
+    QCoreApplication::processEvents();
+    QCOMPARE(v.Picture().Width(), 100);
+    QCOMPARE(v.Reference().Width(), 100);
+  }
+
+  void AreaZoomSamplesThePicturesOwnPixels() {
+    TestZoomView v;
+    Show(v, 400, 300);
+    v.SetShrinkIfLarger(true);
+    v.SetFileName(SaveBmp("big.bmp", 1600, 1200).string());
+    QCOMPARE(v.Picture().Width(), 395);
+    v.SetZoomEnabled(true);
+    v.repaint();
+    QWidget* port = v.viewport();
+    QTest::mousePress(port, Qt::RightButton, {}, {100, 100});
+    QTest::mouseMove(port, {130, 122});
+    QTest::mouseRelease(port, Qt::RightButton, {}, {130, 122});
+    v.repaint();
+    QTRY_VERIFY_WITH_TIMEOUT(!v.DetailPending(), 30000);
+    QCOMPARE(v.ZoomPicture().Width(), 1600);
+    // Each pixel of the file has red = 7 blue + 3 green (mod 256); a pixel of a reduced
+    // picture, an average of several, has not.
+    const QImage shot = port->grab().toImage();
+    int checked = 0;
+    for (int y = 0; y < 290; y += 7)
+      for (int x = 0; x < 390; x += 7, ++checked) {
+        const QRgb c = shot.pixel(x, y);
+        QVERIFY2(qRed(c) == ((7 * qBlue(c) + 3 * qGreen(c)) & 255),
+                 qPrintable(QString("at %1, %2").arg(x).arg(y)));
+      }
+    QVERIFY(checked > 1000);
   }
 
   void AnimatedGifPlaysWithoutTouchingTheWorkingImage() {

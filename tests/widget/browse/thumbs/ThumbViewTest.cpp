@@ -703,6 +703,47 @@ class ThumbViewTest : public QObject {
     QVERIFY(!f.v.ItemCount() || f.v.Items(0).Name != "..");
   }
 
+  void spaceAndBackspaceStepThroughTheFiles() {
+    const fs::path dir = makePhotos();
+    writeBmp(dir / "c.bmp", 20, 20);
+    Fixture f;
+    scan(f.v, dir);
+    QCOMPARE(names(f.v), (std::vector<std::string>{"..", "sub", "a.bmp", "b.bmp", "c.bmp"}));
+    std::vector<std::string> shown;
+    f.v.OnHighlightChange = [&](TThumbView*, const std::string& name, bool) {
+      shown.push_back(name);
+    };
+    // Folders are passed over; nothing lies past either end.
+    const std::pair<Qt::Key, int> steps[] = {
+        {Qt::Key_Space, 2},     {Qt::Key_Space, 3},     {Qt::Key_Space, 4},     {Qt::Key_Space, 4},
+        {Qt::Key_Backspace, 3}, {Qt::Key_Backspace, 2}, {Qt::Key_Backspace, 2},
+    };
+    for (auto [key, focus] : steps) {
+      f.key(key);
+      QCOMPARE(f.v.FocusIndex(), focus);
+      QCOMPARE(f.selected(), std::vector<int>{focus});
+    }
+    QCOMPARE(shown, (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp", "b.bmp", "a.bmp"}));
+    // From no focus, Backspace takes the last file.
+    f.v.SelectNone();
+    f.v.StepFile(-1);
+    QCOMPARE(f.v.FocusIndex(), 4);
+  }
+
+  void goingUpSelectsTheFolderLeft() {
+    const fs::path photos = test::home() / "Photos";
+    for (const char* year : {"2006", "2007", "2008"}) fs::create_directories(photos / year);
+    Fixture f;
+    scan(f.v, photos / "2007");
+    f.click(0);
+    f.key(Qt::Key_Return);
+    QCOMPARE(f.v.FolderPath(), photos.string());
+    QTRY_VERIFY_WITH_TIMEOUT(f.v.ScanComplete(), 30000);
+    QCOMPARE(names(f.v), (std::vector<std::string>{"..", "2006", "2007", "2008"}));
+    QCOMPARE(f.v.FocusIndex(), 2);
+    QCOMPARE(f.selected(), std::vector<int>{2});
+  }
+
   void doubleClickOnFileReportsItsIndex() {
     const fs::path dir = makePhotos();
     Fixture f;
