@@ -1,7 +1,7 @@
 #include "app/CaptureStrip.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,13 +32,21 @@ TCaptureStrip::TCaptureStrip(QWidget* parent) : QWidget(parent) {
   index_ = new QCheckBox("Enable Filename Index", this);
   index_->setObjectName("FilenameIndex_cb");
 
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(4, 2, 4, 2);
-  row->addWidget(capture_);
-  row->addWidget(label);
-  row->addWidget(name_, 1);
-  row->addWidget(browse_);
-  row->addWidget(index_);
+  // Two rows, so that the strip shows every control whole in a viewer of a third of a laptop
+  // screen: the commands above, the target file below.
+  auto* rows = new QVBoxLayout(this);
+  rows->setContentsMargins(4, 2, 4, 2);
+  rows->setSpacing(2);
+  auto* commands = new QHBoxLayout;
+  commands->addWidget(capture_);
+  commands->addWidget(index_);
+  commands->addStretch(1);
+  auto* target = new QHBoxLayout;
+  target->addWidget(label);
+  target->addWidget(name_, 1);
+  target->addWidget(browse_);
+  rows->addLayout(commands);
+  rows->addLayout(target);
 
   connect(capture_, &QToolButton::clicked, this, [this] {
     if (target_) target_->Capture();

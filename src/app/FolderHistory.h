@@ -15,6 +15,8 @@ class TFolderHistory {
     entries_.push_back(folder);
     index_ = static_cast<int>(entries_.size()) - 1;
   }
+  // The folder at the index; empty while there is none.
+  std::string Current() const { return entries_.empty() ? std::string() : entries_[index_]; }
   bool CanPrev() const { return index_ > 0; }
   bool CanNext() const { return index_ < static_cast<int>(entries_.size()) - 1; }
   // Moves one step and returns the folder there; empty when there is no step to take.

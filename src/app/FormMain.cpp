@@ -42,6 +42,11 @@ QIcon ProgramIcon() {
   return icon;
 }
 
+// The path ShowFile is given for an item of the thumbnail view.
+std::string ViewItemPath(const std::string& folder, const std::string& name) {
+  return folder + "/" + name;
+}
+
 QDockWidget* DockPanel(const char* name, const char* caption, QWidget* parent) {
   auto* panel = new QDockWidget(caption, parent);
   panel->setObjectName(name);
@@ -109,6 +114,18 @@ void TFormMain::CreateStatusBar() {
   gauge_->setTextVisible(false);
   gauge_->setFixedSize(300, 15);
   gauge_->hide();
+  // The status bar takes its real width only when the window is laid out (and again on every
+  // resize): the gauge follows it, or it would cover the path at the start.
+  statusBar()->installEventFilter(this);
+}
+
+void TFormMain::PlaceGauge() {
+  gauge_->move(statusBar()->width() - 305, 3);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == statusBar() && event->type() == QEvent::Resize) PlaceGauge();
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TFormMain::CreateThumbView() {
@@ -119,7 +136,7 @@ void TFormMain::CreateThumbView() {
     if (!navigating_) FolderChanged(TFolderSource::View);
   };
   thumbView_->OnHighlightChange = [this](TThumbView* view, const std::string& name, bool) {
-    ShowFile(name.empty() ? std::string() : view->FolderPath() + "/" + name);
+    ShowFile(name.empty() ? std::string() : ViewItemPath(view->FolderPath(), name));
     UpdateCommands();
   };
   thumbView_->OnEdited = [this](TThumbView* view, const std::string& oldName, std::string& newName,
@@ -145,6 +162,11 @@ void TFormMain::RenameEdited(const std::string& folder, const std::string& oldNa
     return;
   }
   if (isDirectory && shellTree_->Selected()) shellTree_->RefreshNode(shellTree_->Selected());
+  // The current file follows its new name (the viewer, the status bar, later commands).
+  if (currentFile_ == ViewItemPath(folder, oldName)) {
+    ShowFile(ViewItemPath(folder, newName));
+    UpdateCommands();
+  }
 }
 
 void TFormMain::CreateFolderTree() {
@@ -172,6 +194,8 @@ void TFormMain::CreatePanels() {
   panelBasket_ = DockPanel("PanelBasket", "File Basket", this);
   auto* basket = new QWidget(panelBasket_);
   basket->setObjectName("FileBasket");
+  // A few rows of names at least: a site never squeezes the basket to nothing.
+  basket->setMinimumHeight(60);
   panelBasket_->setWidget(basket);
 }
 

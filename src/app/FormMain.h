@@ -99,11 +99,14 @@ class TFormMain : public QMainWindow {
   virtual bool TrayAvailable() const;
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateStatusBar();
+  // The loading gauge at the status bar's right end (its width minus 305).
+  void PlaceGauge();
   void CreateTrayIcon();
   void CreateFolderTree();
   void CreateThumbView();
@@ -118,6 +121,9 @@ class TFormMain : public QMainWindow {
   void ProgressBegin();
   void ProgressEnd();
   void MoveInHistory(bool back);
+  void RecordVisit(const std::string& folder);
+  // "name - Pixolet" for the current file, else the current folder.
+  void UpdateTitle();
 
   // FormMainCommands.cpp
   void BindCommands();

@@ -4,7 +4,6 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QProgressBar>
-#include <QStatusBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +74,7 @@ void TFormMain::OpenPath(const std::string& pathArg) {
       thumbView_->ShowFolder(folder);
     else
       thumbView_->Reload();
+    RecordVisit(folder);
   }
   ShowFile(path);
   UpdateCommands();
@@ -102,6 +102,7 @@ void TFormMain::FolderChanged(TFolderSource source) {
   const std::string selected = shellTree_->SelectedPath();
   SetStatus(1, Padded(selected));
   if (recording_ && !selected.empty()) history_.Record(selected);
+  UpdateTitle();
   ShowFile(std::string());
   ShowItemCount();
   UpdateCommands();
@@ -127,6 +128,22 @@ void TFormMain::ShowFile(const std::string& path) {
                                           : TViewerKind::Image);
   if (text && !panelViewer_->isHidden()) document.Widget()->setFocus();
   if (!panelViewer_->isHidden()) LoadIntoViewer();
+  UpdateTitle();
+}
+
+// Folders opened by a path (start, a second instance, a drop) are visits too, so that Previous
+// leads back to them; opening the current folder again is not a new visit.
+void TFormMain::RecordVisit(const std::string& folder) {
+  if (recording_ && !folder.empty() && history_.Current() != folder) history_.Record(folder);
+}
+
+void TFormMain::UpdateTitle() {
+  std::string shown = currentFile_.empty() ? shellTree_->SelectedPath() : currentFile_;
+  std::string name = fs::path(shown).filename().string();
+  if (name.empty()) name = shown;  // the root
+  if (name.empty() && shellTree_->Selected())
+    name = shellTree_->Selected()->text(0).toStdString();  // Computer and the like
+  setWindowTitle(name.empty() ? QString("Pixolet") : QString::fromStdString(name) + " - Pixolet");
 }
 
 void TFormMain::LoadIntoViewer() {
@@ -144,6 +161,7 @@ void TFormMain::LoadIntoViewer() {
 void TFormMain::UpdateCommands() {
   commands_->Update();
   SetStatus(1, Padded(currentFile_.empty() ? shellTree_->SelectedPath() : currentFile_));
+  UpdateTitle();
 }
 
 void TFormMain::MoveInHistory(bool back) {
@@ -183,7 +201,7 @@ void TFormMain::Refresh() {
 void TFormMain::ProgressBegin() {
   SetStatus(0, "  Loading ...");
   gauge_->setValue(0);
-  gauge_->move(statusBar()->width() - 305, 3);
+  PlaceGauge();
   gauge_->show();
   gauge_->raise();
 }
@@ -213,6 +231,7 @@ void TFormMain::DropFiles(const std::vector<std::string>& names) {
   }
   thumbView_->SelectAfterScan(file);
   thumbView_->ShowFolder(folder);
+  RecordVisit(folder);
   ShowFile(file);
   ShowItemCount();
   UpdateCommands();

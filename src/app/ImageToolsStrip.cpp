@@ -79,6 +79,9 @@ const std::array<const char*, 43>& EffectNames() {
 TImageToolsStrip::TImageToolsStrip(int windowsFamily, QWidget* parent) : QTabWidget(parent) {
   setObjectName("ImageToolsPages");
   setDocumentMode(true);
+  // Page names are never cut short; a strip narrower than all four scrolls its tabs.
+  setElideMode(Qt::ElideNone);
+  setUsesScrollButtons(true);
   sliders_ = {Slider("Brightness_tb", -250, 250, 25, this),
               Slider("Contrast_tb", -250, 250, 25, this), Slider("Hue_tb", -65, 65, 5, this),
               Slider("Saturation_tb", 1, 255, 5, this)};

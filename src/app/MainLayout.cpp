@@ -1,8 +1,10 @@
 #include "app/MainLayout.h"
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <algorithm>
+#include <cmath>
 
 #include "app/ViewerPanel.h"
 #include "settings/RegStore.h"
@@ -103,20 +105,49 @@ TMainLayout::TMainLayout(QMainWindow* window, QDockWidget* folders, QDockWidget*
     p->setAllowedAreas(Qt::AllDockWidgetAreas);
     Watch(p);
   }
+  window_->installEventFilter(this);
 }
 
 void TMainLayout::Watch(QDockWidget* panel) {
   connect(panel, &QDockWidget::visibilityChanged, this, [this, panel] { PanelChanged(panel); });
   connect(panel, &QDockWidget::dockLocationChanged, this, [this, panel] { PanelChanged(panel); });
   connect(panel, &QDockWidget::topLevelChanged, this, [this, panel] { PanelChanged(panel); });
+  panel->installEventFilter(this);
+}
+
+bool TMainLayout::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == window_) {
+    // The window's layout has placed the docks for the new size by now; the sites take their
+    // shares of it.
+    if (event->type() == QEvent::Resize && window_->size() != appliedSize_) ApplyShares();
+    // A splitter dragged (the window's own mouse events): the user chose the depths that
+    // changed.
+    if (event->type() == QEvent::MouseButtonPress)
+      for (int tag = 0; tag < kDockSiteCount; ++tag) pressDepth_[tag] = SiteDepth(tag);
+    if (event->type() == QEvent::MouseButtonRelease) TakeShares();
+    return false;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (watched == panels_[i] && event->type() == QEvent::Resize &&
+        SiteOf(panels_[i]) == lastSite_[i])
+      ownSize_[i] = panels_[i]->size();
+  return false;
 }
 
 void TMainLayout::PanelChanged(QDockWidget* panel) {
+  if (restoring_) return;
   const int index = static_cast<int>(std::find(panels_, panels_ + 3, panel) - panels_);
   const int now = SiteOf(panel), before = lastSite_[index];
   lastSite_[index] = now;
   if (before >= 0 && before != now) SiteUpdate(before, false);
-  if (now >= 0) SiteUpdate(now, !panel->isHidden());
+  if (now < 0) return;
+  if (now != before && !panel->isHidden() && VisibleCount(now) == 1) {
+    // Dropped on an empty site: as deep as the panel was, at most 200.
+    const int own = Vertical(now) ? ownSize_[index].width() : ownSize_[index].height();
+    SetDepth(now, own > 0 ? std::min(own, kDropDepth) : kDropDepth);
+    return;
+  }
+  SiteUpdate(now, !panel->isHidden());
 }
 
 int TMainLayout::SiteOf(QDockWidget* panel) const {
@@ -146,12 +177,72 @@ int TMainLayout::SiteDepth(int tag) const {
   return depth;
 }
 
-void TMainLayout::SetDepth(int tag, int depth) {
+int TMainLayout::Extent(int tag) const {
+  return Vertical(tag) ? window_->width() : window_->height();
+}
+
+void TMainLayout::ResizeSite(int tag, int depth) {
   const auto visible = PanelsOf(tag, true);
   if (visible.empty()) return;
   QList<QDockWidget*> docks(visible.begin(), visible.end());
   QList<int> sizes(docks.size(), depth);
   window_->resizeDocks(docks, sizes, Vertical(tag) ? Qt::Horizontal : Qt::Vertical);
+}
+
+void TMainLayout::SetDepth(int tag, int depth) {
+  depth_[tag] = depth;
+  // Before the window is shown its size means nothing; the start sets the shares itself.
+  if (window_->isVisible() && Extent(tag) > 0) share_[tag] = double(depth) / Extent(tag);
+  ResizeSite(tag, depth);
+}
+
+int TMainLayout::WantedDepth(int tag) const {
+  if (share_[tag] > 0 && Extent(tag) > 0)
+    return static_cast<int>(std::lround(share_[tag] * Extent(tag)));
+  return depth_[tag] > 0 ? depth_[tag] : kDefaultExtent;
+}
+
+void TMainLayout::ApplyShares() {
+  appliedSize_ = window_->size();
+  for (int tag = 0; tag < kDockSiteCount; ++tag)
+    if (share_[tag] > 0 && SiteOccupied(tag)) ResizeSite(tag, WantedDepth(tag));
+  if (!firstStart_) return;
+  firstStart_ = false;
+  QDockWidget* viewer = panels_[1];
+  QDockWidget* basket = panels_[2];
+  if (SiteOf(viewer) == dsRight && SiteOf(basket) == dsRight && !viewer->isHidden() &&
+      !basket->isHidden()) {
+    const int height = window_->height();
+    window_->resizeDocks({viewer, basket}, {height * 3 / 4, height / 4}, Qt::Vertical);
+  }
+}
+
+void TMainLayout::TakeShares() {
+  for (int tag = 0; tag < kDockSiteCount; ++tag) {
+    const int depth = SiteDepth(tag);
+    // A site the drag left as it was keeps its share, which its minimum may be holding it from.
+    if (depth <= 0 || depth == pressDepth_[tag] || Extent(tag) <= 0) continue;
+    depth_[tag] = depth;
+    share_[tag] = double(depth) / Extent(tag);
+  }
+}
+
+void TMainLayout::RestoreShares() {
+  const std::string section = "Dock Sites";
+  if (!RegSectionExists(section)) {
+    firstStart_ = true;
+    share_[dsLeft] = kFirstFoldersShare;
+    share_[dsRight] = kFirstViewerShare;
+    return;
+  }
+  // Each site was stored with its length along the window: the top site's is the window's
+  // width, the left site's its height.
+  const int width = RegReadInt(section, "Top Width", 0);
+  const int height = RegReadInt(section, "Left Height", 0);
+  for (int tag = 0; tag < kDockSiteCount; ++tag) {
+    const int extent = Vertical(tag) ? width : height;
+    if (extent > 0 && depth_[tag] > 0) share_[tag] = std::min(1.0, double(depth_[tag]) / extent);
+  }
 }
 
 void TMainLayout::SiteUpdate(int tag, bool becameVisible) {
@@ -166,7 +257,11 @@ void TMainLayout::SiteUpdate(int tag, bool becameVisible) {
     return;
   }
   if (becameVisible && count == 1) {
-    SetDepth(tag, depth_[tag] > 0 ? depth_[tag] : kDefaultExtent);
+    const int depth = WantedDepth(tag);
+    if (share_[tag] > 0)
+      ResizeSite(tag, depth);
+    else
+      SetDepth(tag, depth);
     return;
   }
   // An occupied site remembers its depth for the next time it is occupied.
@@ -175,7 +270,8 @@ void TMainLayout::SiteUpdate(int tag, bool becameVisible) {
 
 void TMainLayout::DockDefault(QDockWidget* panel) {
   if (panel == viewerPanel_->ImageTools() || panel == viewerPanel_->VideoCapture()) {
-    viewerPanel_->addDockWidget(Qt::BottomDockWidgetArea, panel);
+    // One above the other: side by side, neither has the width its controls need.
+    viewerPanel_->addDockWidget(Qt::BottomDockWidgetArea, panel, Qt::Vertical);
     return;
   }
   panel->setFloating(false);
@@ -203,7 +299,11 @@ bool TMainLayout::RestorePanelPlacement(QDockWidget* panel, std::string_view sec
     panel->setGeometry(left, top, width, height);
   } else if (parent >= 0) {
     panel->resize(width, height);
-    host->addDockWidget(AreaOf(sites[parent]), panel);
+    // The strips stack in the viewer panel; the outer sites keep the area's own direction.
+    if (host == viewerPanel_)
+      host->addDockWidget(AreaOf(sites[parent]), panel, Qt::Vertical);
+    else
+      host->addDockWidget(AreaOf(sites[parent]), panel);
   } else {
     // Docked but with no site: where the design puts it.
     DockDefault(panel);
@@ -279,11 +379,11 @@ void TMainLayout::RestoreDockSite(int tag, std::string_view name) {
     window_->resizeDocks(stacked, extents, Vertical(tag) ? Qt::Vertical : Qt::Horizontal);
   const int depth =
       RegReadInt(section, base + (Vertical(tag) ? " Width" : " Height"), kDefaultExtent);
-  depth_[tag] = depth > 0 ? depth : kDefaultExtent;
-  SetDepth(tag, depth_[tag]);
+  SetDepth(tag, depth > 0 ? depth : kDefaultExtent);
 }
 
 void TMainLayout::RestoreLayout() {
+  restoring_ = true;
   const std::vector<int> outer = {dsTop, dsLeft, dsRight, dsBottom};
   for (int i = 0; i < 3; ++i)
     if (!RestorePanelPlacement(panels_[i], kPanelSections[i], window_, outer))
@@ -294,7 +394,9 @@ void TMainLayout::RestoreLayout() {
                                 std::pair{viewerPanel_->VideoCapture(), "Panel Video Capture"}})
     if (!RestorePanelPlacement(strip, section, viewerPanel_, inner)) DockDefault(strip);
   for (int tag = 0; tag < kDockSiteCount; ++tag) RestoreDockSite(tag, kSiteNames[tag]);
+  restoring_ = false;
   for (int i = 0; i < 3; ++i) lastSite_[i] = SiteOf(panels_[i]);
+  RestoreShares();
   for (int tag = 0; tag < kDockSiteCount; ++tag) SiteUpdate(tag, false);
 }
 

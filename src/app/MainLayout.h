@@ -5,9 +5,16 @@
 // dropped or floated, and the saving and restoring of all of it in the registry sections
 // "Panel Folders", "Panel Viewer", "Panel Basket", "Panel Image Tools", "Panel Video Capture" and
 // "Dock Sites". User-interface thread only; registry write errors are logged and ignored.
+//
+// Each occupied site keeps its depth as a share of the window (of its width for the left and
+// right sites, of its height for the others), so that the layout scales with the window: after
+// the window was small and is large again, the sites are as large as they were. The share is
+// set when a panel is shown or dropped, when the user drags a splitter, and at start (from the
+// stored depth and window size, or the first start's proportions).
 
 #include <QByteArray>
 #include <QObject>
+#include <QSize>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,10 +76,35 @@ class TMainLayout : public QObject {
   void SaveDockSite(int tag, std::string_view name);
   void RestoreDockSite(int tag, std::string_view name);
 
+  // The site's depth as a share of the window; 0 when it has none yet.
+  double Share(int tag) const { return share_[tag]; }
+
+  // The first start's proportions: the folders take a fifth of the window's width, the viewer
+  // two fifths; the viewer takes three quarters of its site's height, the basket the rest.
+  static constexpr double kFirstFoldersShare = 0.2;
+  static constexpr double kFirstViewerShare = 0.4;
+  // A panel dropped on an empty site takes its own depth, at most this.
+  static constexpr int kDropDepth = 200;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   std::vector<QDockWidget*> PanelsOf(int tag, bool visibleOnly) const;
   void DockDefault(QDockWidget* panel);
+  // Sets the site's depth and makes it the site's share of the window.
   void SetDepth(int tag, int depth);
+  void ResizeSite(int tag, int depth);
+  // What the site's depth is now to be: its share of the window, else the depth it had, else
+  // 200.
+  int WantedDepth(int tag) const;
+  // The window's width for the left and right sites, its height for the others.
+  int Extent(int tag) const;
+  void ApplyShares();
+  // The sites a splitter drag changed take their new depth as their share.
+  void TakeShares();
+  // Shares from the stored depths and the window size they were stored with.
+  void RestoreShares();
   void Watch(QDockWidget* panel);
   void PanelChanged(QDockWidget* panel);
 
@@ -82,7 +114,15 @@ class TMainLayout : public QObject {
   // The depth each site had when last occupied; a site occupied again gets it back (200 the
   // first time).
   int depth_[kDockSiteCount] = {0, 0, 0, 0};
+  double share_[kDockSiteCount] = {0, 0, 0, 0};
   int lastSite_[3] = {-1, -1, -1};
+  // Each panel's size where it was before its last move (docked or floating).
+  QSize ownSize_[3];
+  QSize appliedSize_;
+  // The sites' depths when a mouse button went down on the window (a splitter drag begins).
+  int pressDepth_[kDockSiteCount] = {0, 0, 0, 0};
+  bool firstStart_ = false;
+  bool restoring_ = false;
 };
 
 }  // namespace pixolet

@@ -115,10 +115,15 @@ QDockWidget* ToolStrip(const char* name, QWidget* contents, QMainWindow* host) {
   strip->setObjectName(name);
   strip->setAllowedAreas(Qt::BottomDockWidgetArea);
   InstallGrabber(strip);
-  // A narrow viewer panel clips the strip's controls instead of widening the main window.
-  contents->setMinimumSize(40, contents->minimumSizeHint().height());
+  // Docked or floating, the strip is never smaller than its controls need (the contents'
+  // layout says how small that is).
   strip->setWidget(contents);
-  host->addDockWidget(Qt::BottomDockWidgetArea, strip);
+  // Stacked: side by side, neither has the width its controls need.
+  host->addDockWidget(Qt::BottomDockWidgetArea, strip, Qt::Vertical);
+  // A strip taken out floats as large as it likes to be.
+  QObject::connect(strip, &QDockWidget::topLevelChanged, strip, [strip](bool floating) {
+    if (floating) strip->resize(strip->size().expandedTo(strip->sizeHint()));
+  });
   return strip;
 }
 

@@ -53,6 +53,7 @@ TThumbView::TThumbView(QWidget* parent) : TWindowControl(parent) {
   editor_ = new TInplaceEdit(viewport());
   editor_->OnDone = [this](TInplaceEdit*, const std::string& text) { DoneRename(text); };
   CreateHeader();
+  CreateWatcher();
 
   store_ = std::make_unique<TThumbDataClient>(paths::ThumbStoreDir());
   prefetcher_ = std::make_unique<TThumbPrefetcher>();
@@ -180,6 +181,7 @@ void TThumbView::ShowFolder(const std::string& path) {
   }
   scanComplete_ = false;
   folderPath_ = path;
+  mergeListing_ = false;
   ++generation_;
   focusIndex_ = anchorIndex_ = -1;
   selectedCount_ = 0;
@@ -189,6 +191,7 @@ void TThumbView::ShowFolder(const std::string& path) {
     store_->CloseFolder();
   else
     store_->OpenFolder(path, thumbWidth_, thumbHeight_);
+  WatchShownFolder();
   StartScan();
 }
 
@@ -226,6 +229,7 @@ void TThumbView::SetItemCount(int n) {
     item.Thumbnail.reset();
     item.IconIndex = -1;
     item.HasImage = false;
+    item.Built = false;
   }
   items_.resize(std::max(0, n));
   for (int i = 0; i < n; ++i) items_[i].ListIndex = i;

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QPointer>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +25,8 @@
 #include "browse/scan/ThumbTypes.h"
 #include "browse/thumbs/ThumbTexts.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/shell/ItemIdList.h"
+#include "platform/shell/ShellEvents.h"
 #include "widgets/WindowControl.h"
 
 class QDropEvent;
@@ -31,14 +34,24 @@ class QHeaderView;
 class QMenu;
 class QMimeData;
 class QStandardItemModel;
+class QTimer;
 
 namespace pixolet {
 
 class TInplaceEdit;
 class TScanThread;
+class TShellFileNotifier;
+struct TShellPidlPair;
 class TThumbDataClient;
 class TThumbPrefetcher;
 struct TScanEntry;
+
+// When a file was last changed and its size, as a build step saw them.
+struct TFileStamp {
+  int64_t modified = 0;  // nanoseconds since the epoch
+  int64_t size = -1;
+  bool operator==(const TFileStamp&) const = default;
+};
 
 struct TThumbItem {
   bool HasImage = false;
@@ -53,6 +66,10 @@ struct TThumbItem {
   // The entry's index in the scan's listing; ascending along the list, which only loses entries
   // after the listing, so a build step finds its entry after removals.
   int ListIndex = 0;
+  // A build step gave the entry its picture and texts from the file as Stamp says; a merge
+  // builds such an entry again only when its file changed.
+  bool Built = false;
+  TFileStamp Stamp;
 
   bool Invalid() const { return !HasImage && IconIndex == -1; }
 };
@@ -119,6 +136,11 @@ class TThumbView : public TWindowControl {
   // Operations.
   void ShowFolder(const std::string& path);
   void Reload();
+  // Lists the shown folder again and merges: entries that are gone leave, new ones join in sort
+  // order, and the entries kept keep their picture, selection and focus (the highlight changes
+  // only when the focused entry went). Runs by itself, after a short pause that gathers a burst,
+  // when another program changes the shown folder.
+  void MergeChanges();
   void SelectAfterScan(const std::string& fileName) { pendingSelection_ = fileName; }
   int ItemCount() const { return static_cast<int>(items_.size()); }
   TThumbItem& Items(int index) { return items_[index]; }
@@ -233,6 +255,14 @@ class TThumbView : public TWindowControl {
   // The path handed to the prefetcher for a listed entry (empty: none).
   std::string PrefetchPath(int listIndex);
 
+  // ThumbViewWatch.cpp
+  void CreateWatcher();
+  void WatchShownFolder();
+  void ShellChanged(TShellEventTypes events, const TShellPidlPair& pidls);
+  // The merge's listing step: the entries kept move to their new places. True when the focused
+  // entry went.
+  bool MergeListing(const std::vector<TScanEntry>& entries);
+
   // ThumbViewLayout.cpp
   void PositionHeader();
   int NameColumnWidth() const;
@@ -308,6 +338,15 @@ class TThumbView : public TWindowControl {
   // The last entry whose build waited for the pool: it is not sent there twice.
   int deferredIndex_ = -1;
   std::unique_ptr<TScanThread> scanner_;
+
+  // The shown folder's watch: a change there merges after a pause.
+  TShellFileNotifier* watcher_ = nullptr;
+  Pidl watched_;
+  QTimer* mergeTimer_ = nullptr;
+  // The next listing step merges instead of replacing the list.
+  bool mergeListing_ = false;
+  // The folder whose listing the items show.
+  std::string listedFolder_;
 };
 
 }  // namespace pixolet

@@ -24,6 +24,12 @@ bool WantsThumbnail(const std::string& name) {
   return IsImageFile(name) || IsIconContainerFile(name);
 }
 
+TFileStamp StampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, int64_t(st.st_size)};
+}
+
 // A copy reduced to fit the 48 x 48 tile box by plain stretching.
 std::unique_ptr<TBitmap> FitTile(const TBitmap& source) {
   const TFittedSize fitted = FitSize(source.Width(), source.Height(), 48, 48);
@@ -41,24 +47,33 @@ void TThumbView::ListingStep(const std::vector<TScanEntry>& entries) {
   ++generation_;
   listingSerial_ = scanner_->ListingSerial();
   BeginUpdate();
-  SetItemCount(static_cast<int>(entries.size()));
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    TThumbItem& item = items_[i];
-    item.Name = entries[i].name;
-    item.IsDirectory = entries[i].isDirectory;
-    item.Selected = false;
-    item.HasImage = true;
-    item.TypeText.clear();
-    item.SizeText.clear();
-    item.DateText.clear();
+  bool focusGone = false;
+  if (mergeListing_) {
+    focusGone = MergeListing(entries);
+  } else {
+    SetItemCount(static_cast<int>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      TThumbItem& item = items_[i];
+      item.Name = entries[i].name;
+      item.IsDirectory = entries[i].isDirectory;
+      item.Selected = false;
+      item.HasImage = true;
+      item.TypeText.clear();
+      item.SizeText.clear();
+      item.DateText.clear();
+    }
+    selectedCount_ = 0;
   }
-  selectedCount_ = 0;
+  mergeListing_ = false;
+  listedFolder_ = folderPath_;
   prioritisedFirst_ = prioritisedLast_ = -1;
   listedCount_ = static_cast<int>(entries.size());
   builtCount_ = 0;
   deferredIndex_ = -1;
   RequestPrefetch(entries);
   EndUpdate();
+  // The file shown went: the owner hears of it as of any change of the highlight.
+  if (focusGone) HighlightChange();
   if (OnProgressBegin) OnProgressBegin(this);
 }
 
@@ -123,6 +138,10 @@ int TThumbView::IndexOfListed(int listIndex) const {
 bool TThumbView::BuildItem(int listIndex) {
   // A step queued just before a new folder was asked for belongs to the old listing.
   if (Updating() || scanner_->Restart() || IndexOfListed(listIndex) < 0) return true;
+  // An entry a merge kept is built already, unless its file changed.
+  if (const int at = IndexOfListed(listIndex);
+      items_[at].Built && items_[at].Stamp == StampOf(ItemPath(at)))
+    return true;
   // Let the user click, scroll or pick another folder between two entries.
   const unsigned generation = generation_;
   QPointer<TThumbView> self(this);
@@ -139,6 +158,8 @@ bool TThumbView::BuildItem(int listIndex) {
   item.HasImage = picture.hasImage;
   item.IconIndex = picture.iconIndex;
   item.Thumbnail = std::move(picture.thumbnail);
+  item.Built = true;
+  item.Stamp = StampOf(path);
   if (viewStyle_ == TThumbViewStyle::vsTiles || viewStyle_ == TThumbViewStyle::vsDetails)
     MakeTexts(item, path);
   RepaintItem(index);

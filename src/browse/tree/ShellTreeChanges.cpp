@@ -35,9 +35,11 @@ void TShellTreeView::ChangeRemoved(TShellEventTypes events, const TShellPidlPair
     return;
   TShellTreeNode* node = FindNodeByPidl(pidls.Pidl1);
   if (!node) return;
+  const bool heldSelection = HoldsSelection(node);
   DeleteNode(node, false);
-  // The window follows the selection, wherever it is now.
-  if (TShellTreeNode* selected = Selected()) DoChange(selected);
+  // The window follows a selection that had to move; a folder removed elsewhere (even inside
+  // the selected one) leaves the selected folder, and what the window shows of it, alone.
+  if (TShellTreeNode* selected = Selected(); selected && heldSelection) DoChange(selected);
 }
 
 bool TShellTreeView::PassesFilter(PCItemIDList absolute) const {

@@ -263,12 +263,14 @@ void TShellTreeView::ReleaseWatches(TShellTreeNode* node) {
   for (int i = 0; i < node->childCount(); ++i) ReleaseWatches(node->Child(i));
 }
 
+bool TShellTreeView::HoldsSelection(const TShellTreeNode* node) const {
+  for (QTreeWidgetItem* p = Selected(); p; p = p->parent())
+    if (p == node) return true;
+  return false;
+}
+
 void TShellTreeView::DeleteNode(TShellTreeNode* node, bool report) {
-  TShellTreeNode* selected = Selected();
-  bool holdsSelection = false;
-  for (QTreeWidgetItem* p = selected; p && !holdsSelection; p = p->parent())
-    holdsSelection = p == node;
-  if (holdsSelection) {
+  if (HoldsSelection(node)) {
     const bool wasQuiet = quietChange_;
     quietChange_ = !report;
     setCurrentItem(itemAbove(node));

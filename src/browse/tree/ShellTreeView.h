@@ -171,6 +171,8 @@ class TShellTreeView : public QTreeWidget {
   // Deletes a node; a selection on it or below moves to the node above first (reported when
   // `report`).
   void DeleteNode(TShellTreeNode* node, bool report = true);
+  // The node is selected or lies above the selected one.
+  bool HoldsSelection(const TShellTreeNode* node) const;
   bool CanEditNode(TShellTreeNode* node) const;
   void ReleaseWatches(TShellTreeNode* node);
   TShellTreeNode* LocateNode(PCItemIDList target);

@@ -1,7 +1,12 @@
 // The main window's docking layout: the first-start layout, the site updates, saving and
 // restoring the panels and sites, "/CLEAR", and the hexadecimal site data.
 
+#include <QAbstractButton>
 #include <QDockWidget>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "app/CommandLine.h"
@@ -36,6 +41,40 @@ void expectFirstStartLayout(TFormMain& form) {
   }
 }
 
+// The folders' width on a first start: a fifth of the window's.
+int firstFoldersWidth(QSize window) {
+  return qRound(window.width() * TMainLayout::kFirstFoldersShare);
+}
+
+// Every control of a strip is as large as it asks to be, on each page; `all` asks that of the
+// fields and lists too, and that every tab is in view; otherwise they only get their minimum.
+void expectWholeControls(QWidget* contents, bool all) {
+  auto* pages = qobject_cast<QTabWidget*>(contents);
+  for (int page = 0; page < (pages ? pages->count() : 1); ++page) {
+    if (pages) pages->setCurrentIndex(page);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QWidget* shown = pages ? pages->currentWidget() : contents;
+    for (QWidget* w : shown->findChildren<QWidget*>()) {
+      if (!w->isVisible()) continue;
+      const bool text = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w);
+      const QSize want = text || all ? w->sizeHint() : w->minimumSizeHint();
+      QVERIFY2(w->width() >= want.width() && w->height() >= want.height(),
+               qPrintable(QString("%1 is %2x%3, wants %4x%5")
+                              .arg(w->objectName().isEmpty() ? w->metaObject()->className()
+                                                             : w->objectName())
+                              .arg(w->width())
+                              .arg(w->height())
+                              .arg(want.width())
+                              .arg(want.height())));
+    }
+  }
+  if (pages && all)
+    for (int i = 0; i < pages->count(); ++i)
+      QVERIFY2(pages->tabBar()->rect().contains(pages->tabBar()->tabRect(i)),
+               qPrintable(pages->tabText(i)));
+  if (pages) pages->setCurrentIndex(0);
+}
+
 }  // namespace
 
 class FormMainLayoutTest : public test::TFormMainFixture {
@@ -50,13 +89,115 @@ class FormMainLayoutTest : public test::TFormMainFixture {
   void hidingTheOnlyPanelEmptiesItsSiteAndShowingGivesItsWidthBack() {
     TFormMain form;
     ShowNormal(form, kWindow);
-    QTRY_COMPARE(form.PanelFolders()->width(), 200);
+    QTRY_COMPARE(form.PanelFolders()->width(), firstFoldersWidth(kWindow));
     form.Commands()->Action("ViewFolders")->trigger();
     QVERIFY(form.PanelFolders()->isHidden());
     QVERIFY(!form.Layout()->SiteOccupied(dsLeft));
     form.Commands()->Action("ViewFolders")->trigger();
     QVERIFY(form.Layout()->SiteOccupied(dsLeft));
-    QTRY_COMPARE(form.PanelFolders()->width(), 200);
+    QTRY_COMPARE(form.PanelFolders()->width(), firstFoldersWidth(kWindow));
+  }
+
+  // The first start on a laptop screen and on a large one: the folders a fifth of the width,
+  // the viewer more than a third, its strips one above the other with every control whole,
+  // the basket some rows high.
+  void firstStartProportions_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("laptop") << QSize(1366, 768);
+    QTest::newRow("large") << QSize(2560, 1440);
+  }
+  void firstStartProportions() {
+    QFETCH(QSize, window);
+    TFormMain form;
+    ShowNormal(form, window);
+    QTRY_COMPARE(form.size(), window);
+    QTRY_COMPARE(form.PanelFolders()->width(), firstFoldersWidth(window));
+    QVERIFY(form.PanelViewer()->width() >= window.width() * 35 / 100);
+    TViewerPanel* v = form.Viewers();
+    const QRect tools = v->ImageTools()->geometry(), capture = v->VideoCapture()->geometry();
+    QVERIFY2(tools.bottom() < capture.top() && tools.left() == capture.left(),
+             qPrintable(QString("%1,%2 %3x%4 / %5,%6")
+                            .arg(tools.x())
+                            .arg(tools.y())
+                            .arg(tools.width())
+                            .arg(tools.height())
+                            .arg(capture.x())
+                            .arg(capture.y())));
+    expectWholeControls(v->ImageTools()->widget(), true);
+    expectWholeControls(v->VideoCapture()->widget(), true);
+    QVERIFY(form.PanelBasket()->height() >= form.PanelBasket()->minimumSizeHint().height());
+    QVERIFY(form.PanelBasket()->widget()->height() >= 60);
+  }
+
+  // A floated strip comes out as large as it likes; made as small as it goes, it still shows
+  // every control whole (its tabs may scroll).
+  void aFloatedStripShowsItsWholeContent() {
+    TFormMain form;
+    ShowNormal(form, kWindow);
+    for (QDockWidget* strip : {form.Viewers()->ImageTools(), form.Viewers()->VideoCapture()}) {
+      strip->setFloating(true);
+      QTRY_VERIFY(strip->isVisible());
+      QTRY_VERIFY(strip->width() >= strip->sizeHint().width());
+      expectWholeControls(strip->widget(), true);
+      strip->resize(60, 20);
+      QTRY_VERIFY(strip->width() > 60);
+      expectWholeControls(strip->widget(), false);
+    }
+  }
+
+  // Sites keep their share of the window: after the window was small they are as large as
+  // before; a depth the user sets is a share again, also at the next start.
+  void sitesKeepTheirShareOfTheWindow() {
+    {
+      TFormMain form;
+      ShowNormal(form, QSize(600, 400));
+      form.resize(200, 150);  // as small as the panels let it be
+      QTRY_VERIFY(form.width() < 600);
+      form.resize(1366, 768);
+      QTRY_COMPARE(form.PanelFolders()->width(), firstFoldersWidth(QSize(1366, 768)));
+      QVERIFY(form.PanelViewer()->width() >= 1366 * 35 / 100);
+
+      // A splitter dragged: the new depth is the site's share.
+      const QRect folders = form.PanelFolders()->geometry();
+      const QPoint splitter(folders.right() + 3, folders.center().y());
+      const int dx = 410 - folders.width();
+      QTest::mousePress(&form, Qt::LeftButton, {}, splitter);
+      QTest::mouseMove(&form, splitter + QPoint(dx / 2, 0));
+      QTest::mouseMove(&form, splitter + QPoint(dx, 0));
+      QTest::mouseRelease(&form, Qt::LeftButton, {}, splitter + QPoint(dx, 0));
+      QTRY_COMPARE(form.PanelFolders()->width(), 410);
+      form.resize(683, 768);
+      QTRY_COMPARE(form.PanelFolders()->width(), 205);
+      form.resize(1366, 768);
+      QTRY_COMPARE(form.PanelFolders()->width(), 410);
+      form.Exit();
+    }
+    TFormMain form;
+    ShowNormal(form, QSize(683, 768));
+    QTRY_COMPARE(form.PanelFolders()->width(), 205);
+  }
+
+  // A panel dropped on an empty site is as deep there as it was, at most 200 pixels.
+  void aDroppedPanelKeepsItsDepthUpTo200_data() {
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("lower") << 120 << 120;
+    QTest::newRow("higher") << 400 << 200;
+  }
+  void aDroppedPanelKeepsItsDepthUpTo200() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    TFormMain form;
+    ShowNormal(form, QSize(900, 900));  // room for the viewer above a high basket
+    QDockWidget* viewer = form.PanelViewer();
+    QDockWidget* basket = form.PanelBasket();
+    QTRY_VERIFY(basket->height() > 0);
+    const int site = viewer->height() + basket->height();
+    form.resizeDocks({viewer, basket}, {site - before, before}, Qt::Vertical);
+    QTRY_COMPARE(basket->height(), before);
+    form.addDockWidget(Qt::BottomDockWidgetArea, basket);
+    QCOMPARE(form.Layout()->SiteOf(basket), int(dsBottom));
+    QTRY_COMPARE(basket->height(), after);
   }
 
   // The grabber lies above a panel in the side sites and beside it at the top and bottom; its

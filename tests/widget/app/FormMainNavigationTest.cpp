@@ -3,13 +3,16 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QImage>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "app/CaptureStrip.h"
 #include "app/CommandTable.h"
@@ -18,6 +21,8 @@
 #include "app/ViewerPanel.h"
 #include "browse/thumbs/ThumbView.h"
 #include "browse/tree/ShellTreeView.h"
+#include "platform/shell/ChangeSource.h"
+#include "platform/shell/ShellFileNotifier.h"
 #include "settings/Config.h"
 #include "support/TestHome.h"
 #include "widget/app/FormMainFixture.h"
@@ -50,7 +55,7 @@ class FormMainNavigationTest : public test::TFormMainFixture {
     QCOMPARE(form.CurrentFile(), file);
     QCOMPARE(form.StatusText(1), QString::fromStdString("  " + file));
     QVERIFY(!form.Navigating());
-    QVERIFY(form.History().Entries().empty());  // OpenPath is not a visit of the user's
+    QCOMPARE(form.History().Entries(), std::vector<std::string>{dir});  // a visit like any other
 
     // A folder given without a final "/" is the current file too; with one, there is none.
     form.OpenPath(dir);
@@ -114,6 +119,127 @@ class FormMainNavigationTest : public test::TFormMainFixture {
     form.Commands()->Action("Up")->trigger();
     QCOMPARE(form.SelectedPath(), a);
     QCOMPARE(form.ThumbView()->FolderPath(), a);
+  }
+
+  // Every folder change moves the history, whoever makes it: the folder opened by a path (at
+  // the start) is a visit too, so that Previous leads back there from a folder entered in the
+  // view by Enter or a double click.
+  void foldersEnteredInTheViewAreVisitsAfterTheOpenedOne() {
+    const std::string a = MakeDir("A"), sub = MakeDir("A/Sub"), deeper = MakeDir("A/Sub/Deeper");
+    TFormMain form;
+    ShowNormal(form, QSize(900, 700));
+    form.OpenPath(a);
+    TThumbView& view = *form.ThumbView();
+    QTRY_VERIFY(view.ScanComplete());
+    view.SelectByName(sub);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(view.FolderPath(), sub);
+    QVERIFY(enabled(form, "Prev"));
+    QTRY_VERIFY(view.ScanComplete());
+    view.SelectByName(deeper);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {},
+                       view.ItemRect(view.FocusIndex()).center());
+    QCOMPARE(view.FolderPath(), deeper);
+    QCOMPARE(form.History().Entries(), (std::vector<std::string>{a, sub, deeper}));
+    form.Commands()->Action("Prev")->trigger();
+    form.Commands()->Action("Prev")->trigger();
+    QCOMPARE(view.FolderPath(), a);
+    QVERIFY(!enabled(form, "Prev"));
+    QVERIFY(enabled(form, "Next"));
+    form.OpenPath(a + "/");  // the same folder again: no new visit
+    QCOMPARE(form.History().Entries().size(), size_t(3));
+  }
+
+  // Folders made or removed beside the shown folder, or inside it, never reload the view (its
+  // selection, the viewer and the history stay); what another program changes in the shown
+  // folder is merged in without Refresh.
+  void changesOutsideAreMergedWithoutReloading() {
+    const std::string shown = MakeDir("Shown"), other = MakeDir("Other");
+    MakeDir("Shown/sub");
+    MakeDir("Other/inner");
+    makeFile("Shown/a.txt");
+    const std::string b = makeFile("Shown/b.txt");
+    Config.ShowOtherFiles = true;
+    TFormMain form;
+    ShowNormal(form, QSize(900, 700));
+    form.OpenPath(b);
+    TThumbView& view = *form.ThumbView();
+    QTRY_VERIFY(view.ScanComplete());
+    QCOMPARE(form.CurrentFile(), b);
+    TShellTreeView& tree = *form.ShellTree();
+    TShellTreeNode* shownNode = tree.Selected();
+    shownNode->setExpanded(true);
+    TShellTreeNode* home = shownNode->ParentNode();
+    for (int i = 0; i < home->childCount(); ++i)
+      if (home->child(i)->text(0) == "Other") home->child(i)->setExpanded(true);
+    const std::vector<std::string> history = form.History().Entries();
+
+    fs::remove(fs::path(other) / "inner");
+    fs::remove(fs::path(shown) / "sub");
+    MakeDir("Other/made");
+    MakeDir("Shown/made");
+    makeFile("Shown/c.txt");
+    fs::remove(fs::path(shown) / "a.txt");
+    tree.Notifier().Source().ReadNow();
+    QCoreApplication::processEvents();
+    const auto names = [&view] {
+      std::set<std::string> out;
+      for (int i = 0; i < view.ItemCount(); ++i) out.insert(view.Items(i).Name);
+      return out;
+    };
+    QTRY_COMPARE(names(), (std::set<std::string>{"..", "made", "b.txt", "c.txt"}));
+    QTRY_VERIFY(view.ScanComplete());
+    QCOMPARE(tree.Selected(), shownNode);
+    QCOMPARE(shownNode->childCount(), 1);
+    QCOMPARE(form.CurrentFile(), b);
+    QCOMPARE(view.SelectedCount(), 1);
+    QVERIFY(view.FocusIndex() >= 0);
+    QCOMPARE(view.Items(view.FocusIndex()).Name, std::string("b.txt"));
+    QCOMPARE(form.History().Entries(), history);
+    QCOMPARE(form.StatusText(0), QString("  4 files loaded"));
+
+    fs::remove(b);  // the file shown goes: the viewer lets it go
+    QTRY_COMPARE(form.CurrentFile(), std::string());
+    QCOMPARE(form.History().Entries(), history);
+  }
+
+  // A file renamed in place stays the current file under its new name.
+  void theCurrentFileFollowsAnInPlaceRename() {
+    const std::string dir = MakeDir("Names");
+    QImage picture(8, 6, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    QVERIFY(picture.save(QString::fromStdString(dir + "/a.bmp"), "BMP"));
+    TFormMain form;
+    ShowNormal(form, QSize(900, 700));
+    form.OpenPath(dir + "/a.bmp");
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    TThumbView& view = *form.ThumbView();
+    std::string name = "b.bmp";
+    view.OnEdited(&view, "a.bmp", name, false);
+    const std::string renamed = dir + "/b.bmp";
+    QCOMPARE(form.CurrentFile(), renamed);
+    QCOMPARE(form.StatusText(1), QString::fromStdString("  " + renamed));
+    QCOMPARE(form.Viewers()->Viewer(TViewerKind::Image).FileName(), renamed);
+    // Hidden and shown again, the viewer loads the file by its new name.
+    form.Commands()->Action("ViewViewer")->trigger();
+    form.Commands()->Action("ViewViewer")->trigger();
+    QCOMPARE(form.Viewers()->Viewer(TViewerKind::Image).FileName(), renamed);
+    const std::string log = test::readFile(test::home() / "pixolet" / "pixolet.log");
+    QVERIFY2(log.find("Cannot show") == std::string::npos, log.c_str());
+  }
+
+  // The title names what is shown: the current file, else the current folder.
+  void theTitleNamesTheShownFileOrFolder() {
+    const std::string a = MakeDir("Holidays"), b = MakeDir("Work");
+    const std::string file = makeFile("Holidays/notes.txt");
+    TFormMain form;
+    QCOMPARE(form.windowTitle(), QString("Pixolet"));
+    form.OpenPath(file);
+    QCOMPARE(form.windowTitle(), QString("notes.txt - Pixolet"));
+    form.ShellTree()->SelectPath(b);
+    QCOMPARE(form.windowTitle(), QString("Work - Pixolet"));
+    form.OpenPath(a + "/");
+    QCOMPARE(form.windowTitle(), QString("Holidays - Pixolet"));
   }
 
   void refreshReopensTheFileOrRereadsTheFolder() {
@@ -215,6 +341,22 @@ class FormMainNavigationTest : public test::TFormMainFixture {
     const std::string text = test::readFile(log);
     QVERIFY2(text.find("0\t  Loading ...\n") != std::string::npos, text.c_str());
     QVERIFY2(text.rfind("0\t" + expected.toStdString()) > text.find("Loading"), text.c_str());
+  }
+
+  // The gauge sits at the status bar's right end whatever the window's size was when loading
+  // began (at the start, before the window is maximised).
+  void theGaugeFollowsTheStatusBarsWidth() {
+    TFormMain form;
+    ShowNormal(form, QSize(600, 400));
+    TThumbView& view = *form.ThumbView();
+    view.OnProgressBegin(&view);
+    QStatusBar* bar = form.statusBar();
+    QCOMPARE(form.Gauge()->pos(), QPoint(bar->width() - 305, 3));
+    form.resize(1200, 700);
+    QTRY_COMPARE(bar->width(), 1200);
+    QCOMPARE(form.Gauge()->pos(), QPoint(bar->width() - 305, 3));
+    QVERIFY(form.Gauge()->isVisible());
+    view.OnProgressEnd(&view);
   }
 
   // The view sits right of the tree: its first column must be painted like the others (a clip

@@ -893,6 +893,42 @@ class ThumbViewTest : public QObject {
              QSize(50, 100));
   }
 
+  // What another program changes in the shown folder is merged in: new entries join in order,
+  // removed ones go, kept ones keep their picture, selection and focus, a file written again
+  // gets its new picture; only the focused entry going is a change of the highlight.
+  void changesMadeOutsideAreMergedIn() {
+    const fs::path dir = makePhotos();
+    Fixture f;
+    scan(f.v, dir);
+    QCOMPARE(names(f.v), (std::vector<std::string>{"..", "sub", "a.bmp", "b.bmp"}));
+    f.v.SelectByName((dir / "b.bmp").string());
+    const TBitmap* kept = f.v.Items(3).Thumbnail.get();
+    std::vector<std::string> highlights;
+    f.v.OnHighlightChange = [&](TThumbView*, const std::string& name, bool) {
+      highlights.push_back(name);
+    };
+    writeBmp(dir / "c.bmp", 30, 30);
+    writeBmp(dir / "a.bmp", 200, 400);
+    fs::last_write_time(dir / "a.bmp", fs::last_write_time(dir / "a.bmp") + std::chrono::hours(1));
+    fs::create_directory(dir / "new");
+    fs::remove(dir / "sub");
+    QTRY_COMPARE(names(f.v), (std::vector<std::string>{"..", "new", "a.bmp", "b.bmp", "c.bmp"}));
+    QTRY_VERIFY_WITH_TIMEOUT(f.v.ScanComplete(), 30000);
+    QCOMPARE(f.v.FocusIndex(), 3);
+    QVERIFY(f.v.Items(3).Selected);
+    QCOMPARE(f.v.SelectedCount(), 1);
+    QCOMPARE(f.v.Items(3).Thumbnail.get(), kept);
+    QCOMPARE(QSize(f.v.Items(2).Thumbnail->Width(), f.v.Items(2).Thumbnail->Height()),
+             QSize(50, 100));
+    QVERIFY(f.v.Items(4).HasImage);
+    QCOMPARE(highlights, std::vector<std::string>());
+
+    fs::remove(dir / "b.bmp");
+    QTRY_COMPARE(highlights, std::vector<std::string>{""});
+    QCOMPARE(f.v.FocusIndex(), -1);
+    QCOMPARE(names(f.v), (std::vector<std::string>{"..", "new", "a.bmp", "c.bmp"}));
+  }
+
   void newFolderAbandonsTheOldScan() {
     const fs::path one = makePhotos();
     const fs::path two = test::home() / "Two";

@@ -323,6 +323,32 @@ class ShellTreeViewTest : public QObject {
     QCOMPARE(changes, (std::vector<std::string>{(root() / "Watched").string()}));
   }
 
+  // Only the selected folder's own removal moves the selection and is reported: folders made or
+  // removed elsewhere, inside the selected folder too, leave what the window shows alone.
+  void changesBesideTheSelectionReportNoChange() {
+    mk("Shown/gone");
+    mk("Other/gone");
+    Tree tree;
+    tree.SetCustomRootDirectory(root().string());
+    TShellTreeNode* shown = childNamed(tree.TopNode(), "Shown");
+    TShellTreeNode* other = childNamed(tree.TopNode(), "Other");
+    shown->setExpanded(true);
+    other->setExpanded(true);
+    tree.setCurrentItem(shown);
+    std::vector<std::string> changes;
+    tree.OnChange = [&](TShellTreeView* t, TShellTreeNode* n) {
+      changes.push_back(t->PathOfNode(n));
+    };
+    for (const char* dir : {"Shown/gone", "Other/gone"}) fs::remove(root() / dir);
+    deliver(tree);
+    for (const char* dir : {"Shown/made", "Other/made"}) mk(dir);
+    deliver(tree);
+    QCOMPARE(childTexts(shown), QStringList({"made"}));
+    QCOMPARE(childTexts(other), QStringList({"made"}));
+    QCOMPARE(tree.Selected(), shown);
+    QCOMPARE(changes, std::vector<std::string>());
+  }
+
   void aBurstInOneFolderIsOneRefreshKeepingExpansion() {
     mk("Many/Keep/Inner");
     Tree tree;
