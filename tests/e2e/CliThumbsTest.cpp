@@ -51,13 +51,19 @@ std::string Part10Dicom(const std::string& body) {
   return file + body;
 }
 
-// An explicit little-endian element with a 16-bit length.
-std::string Element(uint16_t group, uint16_t number, const char* vr, const std::string& value) {
+// An explicit little-endian element (OB with the long length form).
+std::string Element(uint16_t group, uint16_t number, const std::string& vr,
+                    const std::string& value) {
   std::string e;
   PutU16LE(e, group);
   PutU16LE(e, number);
   e += vr;
-  PutU16LE(e, static_cast<uint32_t>(value.size()));
+  if (vr == "OB") {
+    PutU16LE(e, 0);
+    PutU32LE(e, static_cast<uint32_t>(value.size()));
+  } else {
+    PutU16LE(e, static_cast<uint32_t>(value.size()));
+  }
   return e + value;
 }
 
