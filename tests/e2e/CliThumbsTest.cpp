@@ -19,6 +19,14 @@
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXOLET_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXOLET_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace pixolet {
 namespace {
 
@@ -164,6 +172,9 @@ std::pair<int, std::string> RunWithAddressSpace(const std::vector<std::string>& 
 }
 
 TEST(CliMessages, AllocationFailurePrintsTheOutOfResourcesMessage) {
+#ifdef PIXOLET_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer needs terabytes of address space for its shadow memory";
+#endif
   const fs::path file = test::writeFile("large.tga", LargeTarga());
   const std::string expected = "pixolet-cli: " + file.string() + ": Out of system resources\n";
   for (const char* command : {"decode", "thumb"}) {
