@@ -19,6 +19,14 @@
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PIXOLET_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PIXOLET_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace pixolet {
 namespace {
 
@@ -51,13 +59,19 @@ std::string Part10Dicom(const std::string& body) {
   return file + body;
 }
 
-// An explicit little-endian element with a 16-bit length.
-std::string Element(uint16_t group, uint16_t number, const char* vr, const std::string& value) {
+// An explicit little-endian element (OB with the long length form).
+std::string Element(uint16_t group, uint16_t number, const std::string& vr,
+                    const std::string& value) {
   std::string e;
   PutU16LE(e, group);
   PutU16LE(e, number);
   e += vr;
-  PutU16LE(e, static_cast<uint32_t>(value.size()));
+  if (vr == "OB") {
+    PutU16LE(e, 0);
+    PutU32LE(e, static_cast<uint32_t>(value.size()));
+  } else {
+    PutU16LE(e, static_cast<uint32_t>(value.size()));
+  }
   return e + value;
 }
 
@@ -158,6 +172,9 @@ std::pair<int, std::string> RunWithAddressSpace(const std::vector<std::string>& 
 }
 
 TEST(CliMessages, AllocationFailurePrintsTheOutOfResourcesMessage) {
+#ifdef PIXOLET_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer needs terabytes of address space for its shadow memory";
+#endif
   const fs::path file = test::writeFile("large.tga", LargeTarga());
   const std::string expected = "pixolet-cli: " + file.string() + ": Out of system resources\n";
   for (const char* command : {"decode", "thumb"}) {

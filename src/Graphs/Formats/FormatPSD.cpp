@@ -118,6 +118,9 @@ class ChannelReader {
     if (packed_) {
       if (rows * 2 > r.Remaining()) Invalid();
       counts_ = r.Bytes(static_cast<size_t>(rows * 2));
+      // Beyond the pixel limit whatever the data: the limit's own message.
+      if (uint64_t{h.width} * h.height > static_cast<uint64_t>(kMaxBitmapPixels))
+        throw EOutOfResources("Out of system resources");
       // Rows cut short decode as far as they go, but the packed data must be able to fill the
       // picture at PackBits' largest expansion.
       if (uint64_t{h.used} * h.height * rowBytes >
@@ -203,9 +206,6 @@ void TPSDGraphic::LoadFromStream(TStream& stream) {
   cm.SetTargetFromSource();
 
   const size_t rowBytes = (size_t{h.width} * h.depth + 7) / 8;
-  // Beyond the pixel limit whatever the data: the limit's own message.
-  if (uint64_t{h.width} * h.height > static_cast<uint64_t>(kMaxBitmapPixels))
-    throw EOutOfResources("Out of system resources");
   ChannelReader channels(bytes, h, rowBytes);
   channels.SetHeight(h.height);
   PrepareBitmap(static_cast<int>(h.width), static_cast<int>(h.height));

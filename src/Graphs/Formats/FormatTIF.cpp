@@ -311,11 +311,13 @@ std::span<const uint8_t> StripData(std::span<const uint8_t> tiff, const TTIFFGra
 }
 
 // The most bytes a strip of count bytes can decode to (rows of rowBytes), by the largest
-// expansion of its compression.
+// expansion of its compression. Uncompressed strips cut short by the file's end read as zeros
+// (files cut short still show): half the picture's bytes must be there, so that the picture
+// costs at most twice the data.
 uint64_t MostStripBytes(uint16_t compression, uint64_t count, uint64_t rowBytes) {
   switch (compression) {
     case kNone:
-      return count;
+      return SaturatingMultiply(count, 2);
     case kPackBits:
       return SaturatingMultiply(count, kMaxPackBitsRatio);
     case kLZW:
@@ -557,8 +559,8 @@ void TTIFFGraphic::DecodeTIFF(std::span<const uint8_t> tiff) {
     DecodeStrips(tiff);
 }
 
-// Describes the decoded samples to the colour manager and prepares the bitmap and palette.
-void TTIFFGraphic::SetUpColors() {
+// Describes the decoded samples to the colour manager.
+void TTIFFGraphic::DescribeColors() {
   const TImageProperties& p = properties_;
   const TDirectory& d = directory_;
   TColorManager& colors = ColorManager();
@@ -583,7 +585,14 @@ void TTIFFGraphic::SetUpColors() {
     ThrowUnsupported(kTIFF);
   colors.SetSource(bits, samples, scheme, options);
   colors.SetTargetFromSource();
-  PrepareBitmap(p.Width, p.Height);
+}
+
+// Prepares the bitmap and its palette for the described samples.
+void TTIFFGraphic::PrepareColors() {
+  const TDirectory& d = directory_;
+  TColorManager& colors = ColorManager();
+  const uint8_t scheme = colors.SourceColorScheme(), bits = colors.SourceBitsPerSample();
+  PrepareBitmap(properties_.Width, properties_.Height);
   if (scheme == csIndexed) {
     const unsigned count = 1u << bits;
     if (d.colorMap.size() < size_t{count} * 6) ThrowInvalid(kTIFF);
@@ -662,6 +671,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   if ((IsCcitt(d.compression) && (bits != 1 || samples != 1)) ||
       (d.compression == kThunderScan && (bits != 4 || samples != 1)))
     ThrowUnsupported(kTIFF);
+  DescribeColors();
 
   const size_t width = static_cast<size_t>(p.Width), height = static_cast<size_t>(p.Height);
   const bool planar = d.planar == 2 && samples > 1;
@@ -689,7 +699,7 @@ void TTIFFGraphic::DecodeStrips(std::span<const uint8_t> tiff) {
   const size_t stripBytes = unitRowsPerStrip * unitRowBytes;
   RequireStripData(tiff, d, planes * stripsPerPlane, unitRowBytes,
                    SaturatingMultiply(planes, CeilDiv(height, subV) * unitRowBytes));
-  SetUpColors();
+  PrepareColors();
 
   std::vector<std::vector<uint8_t>> buffers(planes, std::vector<uint8_t>(stripBytes));
   std::vector<uint8_t> expanded(subsampled ? width * 3 : 0);
@@ -771,6 +781,7 @@ void TTIFFGraphic::DecodeJPEGStrips(std::span<const uint8_t> tiff) {
   const TImageProperties& p = properties_;
   const TDirectory& d = directory_;
   if (p.BitsPerSample != 8 || (d.planar == 2 && p.SamplesPerPixel > 1)) ThrowUnsupported(kTIFF);
+  DescribeColors();
   const unsigned width = static_cast<unsigned>(p.Width);
   const size_t height = static_cast<size_t>(p.Height), rowsPerStrip = d.rowsPerStrip;
   // A strip's 8 x 8 blocks take a bit each at least (Huffman coding, which TIFF writers use; an
@@ -780,7 +791,7 @@ void TTIFFGraphic::DecodeJPEGStrips(std::span<const uint8_t> tiff) {
     most = SaturatingAdd(
         most, SaturatingMultiply(StripData(tiff, d, s).size(), kMaxJpegBlocksPerHuffmanByte * 64));
   if (most < uint64_t{width} * height) ThrowInvalid(kTIFF);
-  SetUpColors();
+  PrepareColors();
   TJpegDecompressor jpeg(kTIFF);
   if (!d.jpegTables.empty()) jpeg.LoadTables(d.jpegTables);
 

@@ -6,7 +6,8 @@
 // new-style JPEG (decoded through libjpeg), with horizontal-differencing prediction. Tiled
 // pictures load no pixels. Other compressions throw "Unsupported TIFF Image", a rejected
 // header "Invalid TIFF Image", and so do strips too short to decode to the picture at their
-// compression's largest expansion (missing strips leave rows of zeros otherwise).
+// compression's largest expansion (uncompressed: to half of it); missing data otherwise leaves
+// rows of zeros.
 
 #include <cstdint>
 #include <span>
@@ -48,7 +49,8 @@ class TTIFFGraphic : public TCommonGraphic {
   void DecodeStrips(std::span<const uint8_t> tiff);
   void DecodeJPEGStrips(std::span<const uint8_t> tiff);
   size_t DecodeStrip(std::span<const uint8_t> tiff, size_t index, std::span<uint8_t> target);
-  void SetUpColors();
+  void DescribeColors();
+  void PrepareColors();
 
   TDirectory directory_;
 };

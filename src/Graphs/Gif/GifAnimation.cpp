@@ -5,7 +5,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "Graphs/Decoders/ExpansionLimits.h"
 #include "Graphs/Decoders/GIFLZWDecoder.h"
 #include "Graphs/Gif/GifBlocks.h"
 
@@ -135,10 +134,8 @@ class TFrameReader {
 
     const int64_t pixels = int64_t{f.Rect.Width()} * f.Rect.Height();
     const int64_t cost = pixels + 256 * int64_t{sizeof(TRGBQuad)};
-    // The first frame must decode and fit, as the still reader's image must; its data must be
-    // able to code its pixels (a few bytes claiming a huge frame are damaged).
-    if (used_ + cost > budget_ || codeSize < 2 || codeSize > 8 ||
-        static_cast<uint64_t>(pixels) > MaxLzwOutput(data.size(), codeSize + 1u)) {
+    // The first frame must decode and fit, as the still reader's image must.
+    if (used_ + cost > budget_ || codeSize < 2 || codeSize > 8) {
       if (Frames.empty()) Invalid();
       return false;
     }

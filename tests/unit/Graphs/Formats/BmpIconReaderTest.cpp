@@ -195,7 +195,7 @@ TEST(BmpReader, Rle4OddWidthRowEndsInAPaddingNibble) {
   } const cases[] = {
       {"encoded run of two", {126, 0x12, 2, 0x30}, 2, 3},
       {"absolute run of four", {124, 0x44, 0, 4, 0x12, 0x30}, 2, 3},
-      {"absolute run of two", {125, 0x55, 0, 2, 0x67, 0}, 6, 7},
+      {"absolute run of five ending the row", {122, 0x55, 0, 5, 0x12, 0x34, 0x50, 0}, 4, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
