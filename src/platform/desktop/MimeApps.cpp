@@ -156,7 +156,7 @@ void ReadGlobs(const fs::path& file, Index& index) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string_view> f;
     std::string_view rest = line;
-    for (size_t colon; f.size() < 3 && (colon = rest.find(':')) != std::string_view::npos;) {
+    for (size_t colon; f.size() < 2 && (colon = rest.find(':')) != std::string_view::npos;) {
       f.push_back(rest.substr(0, colon));
       rest.remove_prefix(colon + 1);
     }
