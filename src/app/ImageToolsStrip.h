@@ -90,6 +90,10 @@ class TImageToolsStrip : public QTabWidget {
   // attached.
   bool GroupEnabled(TToolGroup group) const { return groups_[static_cast<int>(group)]; }
 
+  // Wide enough for every page name (with scroll buttons the tab widget asks for a part of its
+  // tab bar only); smaller, the tabs scroll.
+  QSize sizeHint() const override;
+
  private:
   QWidget* ZoomPage();
   QWidget* SliderPage(QSlider* first, const char* firstName, QSlider* second,
