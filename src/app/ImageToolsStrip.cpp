@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTabBar>
 #include <QToolButton>
+#include <algorithm>
 #include <utility>
 
 #include "Graphs/Gif/GifAnimation.h"
@@ -109,6 +111,12 @@ TImageToolsStrip::TImageToolsStrip(int windowsFamily, QWidget* parent) : QTabWid
   });
   // Nothing is shown yet.
   FileShown(false, TShownPicture::None);
+}
+
+QSize TImageToolsStrip::sizeHint() const {
+  QSize size = QTabWidget::sizeHint();
+  size.setWidth(std::max(size.width(), tabBar()->sizeHint().width()));
+  return size;
 }
 
 QWidget* TImageToolsStrip::ZoomPage() {

@@ -95,6 +95,10 @@ class TImageToolsStrip : public QTabWidget {
   // selected and applied as if chosen. False when the list is disabled or has no such item.
   bool StepScale(int direction, double shownPercent);
 
+  // Wide enough for every page name (with scroll buttons the tab widget asks for a part of its
+  // tab bar only); smaller, the tabs scroll.
+  QSize sizeHint() const override;
+
  private:
   QWidget* ZoomPage();
   QWidget* SliderPage(QSlider* first, const char* firstName, QSlider* second,

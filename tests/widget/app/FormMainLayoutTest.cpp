@@ -71,7 +71,12 @@ void expectWholeControls(QWidget* contents, bool all) {
   if (pages && all)
     for (int i = 0; i < pages->count(); ++i)
       QVERIFY2(pages->tabBar()->rect().contains(pages->tabBar()->tabRect(i)),
-               qPrintable(pages->tabText(i)));
+               qPrintable(QString("%1 at %2+%3 in %4 (wants %5)")
+                              .arg(pages->tabText(i))
+                              .arg(pages->tabBar()->tabRect(i).x())
+                              .arg(pages->tabBar()->tabRect(i).width())
+                              .arg(pages->tabBar()->width())
+                              .arg(pages->tabBar()->sizeHint().width())));
   if (pages) pages->setCurrentIndex(0);
 }
 
@@ -162,8 +167,10 @@ class FormMainLayoutTest : public test::TFormMainFixture {
       const QPoint splitter(folders.right() + 3, folders.center().y());
       const int dx = 410 - folders.width();
       QTest::mousePress(&form, Qt::LeftButton, {}, splitter);
-      QTest::mouseMove(&form, splitter + QPoint(dx / 2, 0));
-      QTest::mouseMove(&form, splitter + QPoint(dx, 0));
+      for (const int step : {dx / 2, dx}) {
+        QTest::mouseMove(&form, splitter + QPoint(step, 0));
+        QCoreApplication::processEvents();  // the window moves its splitters on a timer
+      }
       QTest::mouseRelease(&form, Qt::LeftButton, {}, splitter + QPoint(dx, 0));
       QTRY_COMPARE(form.PanelFolders()->width(), 410);
       form.resize(683, 768);

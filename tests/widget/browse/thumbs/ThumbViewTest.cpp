@@ -926,6 +926,7 @@ class ThumbViewTest : public QObject {
     fs::remove(dir / "b.bmp");
     QTRY_COMPARE(highlights, std::vector<std::string>{""});
     QCOMPARE(f.v.FocusIndex(), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(f.v.ScanComplete(), 30000);
     QCOMPARE(names(f.v), (std::vector<std::string>{"..", "new", "a.bmp", "c.bmp"}));
   }
 
