@@ -214,7 +214,9 @@ TEST(GraphicRegistry, ReaderByLastExtension) {
     ASSERT_NE(reader, nullptr) << c.name;
     EXPECT_EQ(reader->FileName(), c.name);
     auto same = CreateReaderForFile(std::string("x") + c.ext);
-    EXPECT_EQ(typeid(*reader), typeid(*same)) << c.name;
+    const auto& readerRef = *reader;
+    const auto& sameRef = *same;
+    EXPECT_EQ(typeid(readerRef), typeid(sameRef)) << c.name;
   }
 }
 
