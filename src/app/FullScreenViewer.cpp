@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <utility>
@@ -38,6 +39,8 @@ void TFullScreenViewer::Enter() {
   layout()->addWidget(viewer_);
   viewer_->show();
   moving_ = false;
+  // The screen of the main window, also where no window manager sizes full-screen windows.
+  if (QScreen* screen = panel_->window()->screen()) setGeometry(screen->geometry());
   showFullScreen();
   activateWindow();
   viewer_->setFocus(Qt::OtherFocusReason);
