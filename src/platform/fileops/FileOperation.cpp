@@ -69,7 +69,8 @@ class TRun {
   void Report(const fs::path& current, bool mayCancel = true);
   void AddBytes(uint64_t n);
   void FileDone(const fs::path& file);
-  fs::path TargetOf(size_t i);
+  fs::path TargetOf(size_t i) const;
+  void EnsureFolder(const fs::path& folder);
   TCollisionChoice Collision(const fs::path& source, const fs::path& target);
   void Item(size_t i);
   void DeleteItem(const fs::path& item);
@@ -112,14 +113,17 @@ TCollisionChoice TRun::Collision(const fs::path& source, const fs::path& target)
 }
 
 // The full target path of source i.
-fs::path TRun::TargetOf(size_t i) {
+fs::path TRun::TargetOf(size_t i) const {
   const fs::path& source = request_.Sources[i];
   if (request_.Op == TFileOp::Rename || Has(kOpMultipleDests)) {
     if (i >= request_.Destinations.size()) Fail(EINVAL, "no destination for " + source.string());
     return request_.Destinations[i];
   }
   if (request_.Destinations.empty()) Fail(EINVAL, "no destination folder");
-  const fs::path& folder = request_.Destinations.front();
+  return request_.Destinations.front() / source.filename();
+}
+
+void TRun::EnsureFolder(const fs::path& folder) {
   if (!Lstat(folder)) {
     if (!Has(kOpNoConfirmMkDir) && callbacks_.ConfirmNewFolder &&
         !callbacks_.ConfirmNewFolder(folder))
@@ -128,7 +132,6 @@ fs::path TRun::TargetOf(size_t i) {
     fs::create_directories(folder, ec);
     if (ec) throw std::system_error(ec, "cannot create " + folder.string());
   }
-  return folder / source.filename();
 }
 
 void TRun::Item(size_t i) {
@@ -149,6 +152,7 @@ void TRun::Item(size_t i) {
   if (IsFolder(st) && IsInside(target, source))
     Fail(EINVAL, "cannot " + std::string(move ? "move" : "copy") + " the folder " +
                      source.string() + " into itself");
+  EnsureFolder(target.parent_path());
   created_.clear();
   bool done = false;
   try {

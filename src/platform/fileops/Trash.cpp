@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 
@@ -98,9 +97,8 @@ void WriteInfo(int fd, const std::string& text, const fs::path& p) {
 std::string TrashInfoText(const std::string& path, std::time_t deleted) {
   std::tm local{};
   ::localtime_r(&deleted, &local);
-  char date[32];
-  std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", local.tm_year + 1900,
-                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  char date[64];
+  std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   return "[Trash Info]\nPath=" + PercentEncodePath(path) + "\nDeletionDate=" + date + "\n";
 }
 
