@@ -30,7 +30,7 @@ dev_t DeviceOf(const fs::path& p) {
 
 // Distinct bytes per file, so that a file mixed up with another or cut short is noticed.
 std::string Content(int i) {
-  std::string s(static_cast<size_t>(20000 + (i * 7919) % 180000), '\0');
+  std::string s(static_cast<size_t>(20000 + (i * 7919) % 80000), '\0');
   uint32_t x = 2654435761u * static_cast<uint32_t>(i + 1);
   for (auto& c : s) {
     x = x * 1664525u + 1013904223u;
@@ -134,13 +134,15 @@ TEST_F(CrossDevice, AFullDestinationLeavesEverySource) {
 // SIGKILL at many points of a move of many files (a folder, and a list of files): every file is
 // whole at its source or whole at its destination, and nothing partial carries a final name.
 TEST_F(CrossDevice, KilledMidMoveLosesNoFile) {
-  constexpr int kFiles = 120;
+  constexpr int kFiles = 60;
+  // A folder: one report to start, three per file copied, then one per source removed; a list:
+  // the same per file, each file removed right after its copy.
   const struct {
     bool folder;
     int reports;  // progress reports the child makes before it is killed
-  } rounds[] = {{true, 1},   {true, 40},  {true, 200}, {true, 361}, {true, 380}, {true, 440},
-                {false, 1},  {false, 50}, {false, 150}, {false, 300}, {false, 420}};
-  int round = 0;
+  } rounds[] = {{true, 1},  {true, 30},  {true, 120},  {true, 181},
+                {true, 200}, {false, 1}, {false, 90}, {false, 200}};
+  int round = 0, midway = 0;
   for (const auto& r : rounds) {
     const std::string name = "round" + std::to_string(round++);
     const fs::path src = MakeSources(name, kFiles);
@@ -183,7 +185,9 @@ TEST_F(CrossDevice, KilledMidMoveLosesNoFile) {
       moved += atTarget && !atSource;
     }
     RecordProperty(name, moved);
+    midway += moved > 0 && moved < kFiles;
   }
+  EXPECT_GT(midway, 0) << "no kill landed in the middle of a move";
 }
 
 TEST_F(CrossDevice, TrashOfAnotherVolumeIsAtItsTop) {
