@@ -304,7 +304,8 @@ void TRun::DeleteItem(const fs::path& item) {
 TFileOpResult TRun::Go() {
   try {
     if (request_.Op == TFileOp::Delete && !Has(kOpNoConfirmation) &&
-        !(callbacks_.ConfirmDelete && callbacks_.ConfirmDelete(request_.Sources, Has(kOpAllowUndo))))
+        !(callbacks_.ConfirmDelete &&
+          callbacks_.ConfirmDelete(request_.Sources, Has(kOpAllowUndo))))
       throw TCancelled{};
     for (const auto& source : request_.Sources) Measure(source, progress_);
     Report(fs::path());

@@ -29,14 +29,14 @@ enum class TFileOp { Move = 1, Copy = 2, Delete = 3, Rename = 4 };
 
 // The shell's flag values.
 enum TFileOpFlag : unsigned {
-  kOpMultipleDests = 0x1,       // Destinations[i] is the full new path of Sources[i]
-  kOpSilent = 0x4,              // no progress reports
-  kOpRenameOnCollision = 0x8,   // a name in use gives "name (copy).ext", "name (2).ext", ...
-  kOpNoConfirmation = 0x10,     // Replace every collision, delete without asking
-  kOpAllowUndo = 0x40,          // delete moves to the desktop's trash
-  kOpFilesOnly = 0x80,          // wildcards only; names are literal here, so no effect
-  kOpSimpleProgress = 0x100,    // progress without the current name
-  kOpNoConfirmMkDir = 0x200,    // create a missing destination folder without asking
+  kOpMultipleDests = 0x1,      // Destinations[i] is the full new path of Sources[i]
+  kOpSilent = 0x4,             // no progress reports
+  kOpRenameOnCollision = 0x8,  // a name in use gives "name (copy).ext", "name (2).ext", ...
+  kOpNoConfirmation = 0x10,    // Replace every collision, delete without asking
+  kOpAllowUndo = 0x40,         // delete moves to the desktop's trash
+  kOpFilesOnly = 0x80,         // wildcards only; names are literal here, so no effect
+  kOpSimpleProgress = 0x100,   // progress without the current name
+  kOpNoConfirmMkDir = 0x200,   // create a missing destination folder without asking
 };
 
 enum class TCollisionChoice { Replace, Skip, Cancel };
@@ -58,8 +58,7 @@ struct TFileOpCallbacks {
                                  const std::filesystem::path& target)>
       AskCollision;
   // Before deleting (without kOpNoConfirmation); false cancels. Unset: no delete happens.
-  std::function<bool(const std::vector<std::filesystem::path>& items, bool toTrash)>
-      ConfirmDelete;
+  std::function<bool(const std::vector<std::filesystem::path>& items, bool toTrash)> ConfirmDelete;
   // Before creating a missing destination folder (without kOpNoConfirmMkDir). Unset: created.
   std::function<bool(const std::filesystem::path& folder)> ConfirmNewFolder;
   // Often during the run (not with kOpSilent); false cancels.

@@ -115,13 +115,14 @@ fs::path TrashFolderFor(const fs::path& item) {
 }
 
 fs::path TrashItem(const fs::path& item) {
-  const fs::path absolute = item.lexically_normal();
+  const fs::path absolute = fs::absolute(item).lexically_normal();
   const fs::path trash = TrashFolderFor(absolute);
   const bool home = trash == DataHome() / "Trash";
   // A volume's trash names the item relative to the volume's top (the volume may be mounted
   // elsewhere later); the home trash names it in full.
-  const fs::path top = trash.parent_path().filename() == ".Trash" ? trash.parent_path().parent_path()
-                                                                  : trash.parent_path();
+  const fs::path top = trash.parent_path().filename() == ".Trash"
+                           ? trash.parent_path().parent_path()
+                           : trash.parent_path();
   const std::string text = TrashInfoText(
       home ? absolute.string() : absolute.lexically_relative(top).string(), std::time(nullptr));
   const std::string name = absolute.filename().string();

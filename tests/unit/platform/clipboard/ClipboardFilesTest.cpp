@@ -18,13 +18,15 @@ const TFormats kNautilusCut = {
     {"x-special/gnome-copied-files",
      "cut\nfile:///home/ann/Pictures/a%20b.jpg\nfile:///home/ann/Pictures/%C3%A9t%C3%A9%20(1).png"},
     {"text/uri-list",
-     "file:///home/ann/Pictures/a%20b.jpg\r\nfile:///home/ann/Pictures/%C3%A9t%C3%A9%20(1).png\r\n"},
+     "file:///home/ann/Pictures/a%20b.jpg\r\nfile:///home/ann/Pictures/"
+     "%C3%A9t%C3%A9%20(1).png\r\n"},
 };
 
 // What Dolphin puts there for a cut (its copy has "0" as the marker).
 const TFormats kDolphinCut = {
     {"text/uri-list",
-     "file:///home/ann/Pictures/a%20b.jpg\r\nfile:///home/ann/Pictures/%C3%A9t%C3%A9%20(1).png\r\n"},
+     "file:///home/ann/Pictures/a%20b.jpg\r\nfile:///home/ann/Pictures/"
+     "%C3%A9t%C3%A9%20(1).png\r\n"},
     {"application/x-kde-cutselection", "1"},
 };
 
@@ -82,8 +84,8 @@ TEST(ClipboardFiles, UriListKeepsOnlyLocalFiles) {
       "file:///a/bad%G1.jpg\r\n"
       "file:///a/nul%00.jpg\r\n"
       "file:///a/five.jpg";
-  EXPECT_EQ(DecodeUriList(list), (std::vector<std::string>{"/a/one.jpg", "/a/three.jpg",
-                                                           "/a/five.jpg"}));
+  EXPECT_EQ(DecodeUriList(list),
+            (std::vector<std::string>{"/a/one.jpg", "/a/three.jpg", "/a/five.jpg"}));
   // An older GNOME list ended with a line break.
   const auto gnome = DecodeGnomeCopiedFiles("cut\nfile:///a/one.jpg\n");
   ASSERT_TRUE(gnome);
@@ -93,8 +95,8 @@ TEST(ClipboardFiles, UriListKeepsOnlyLocalFiles) {
 
 TEST(ClipboardFiles, AnyNameSurvivesTheRoundTrip) {
   const std::vector<std::string> names = {
-      "/t/100%.jpg", "/t/#1?.png", "/t/line\nbreak.jpg", "/t/cr\r.jpg", "/t/\xFF\xFE raw.bmp",
-      "/t/semi;colon,comma&amp=eq+plus!@:'$*~.gif"};
+      "/t/100%.jpg", "/t/#1?.png",          "/t/line\nbreak.jpg",
+      "/t/cr\r.jpg", "/t/\xFF\xFE raw.bmp", "/t/semi;colon,comma&amp=eq+plus!@:'$*~.gif"};
   const auto formats = EncodeClipboardFiles({names, true});
   for (const auto& [mime, bytes] : formats) {
     if (mime == kKdeCutSelectionMime) continue;
@@ -112,12 +114,10 @@ TEST(PercentEncoding, EscapesAsTheDesktopDoes) {
   const struct {
     const char* path;
     const char* encoded;
-  } cases[] = {{"/a b/c", "/a%20b/c"},
-               {"/100%", "/100%25"},
-               {"/x#y?z", "/x%23y%3Fz"},
-               {"/keep-._~!$&'()*+,;=:@", "/keep-._~!$&'()*+,;=:@"},
-               {"/\xC3\xA9", "/%C3%A9"},
-               {"/[x]\"<>\\^`{|}", "/%5Bx%5D%22%3C%3E%5C%5E%60%7B%7C%7D"}};
+  } cases[] = {
+      {"/a b/c", "/a%20b/c"},   {"/100%", "/100%25"},
+      {"/x#y?z", "/x%23y%3Fz"}, {"/keep-._~!$&'()*+,;=:@", "/keep-._~!$&'()*+,;=:@"},
+      {"/\xC3\xA9", "/%C3%A9"}, {"/[x]\"<>\\^`{|}", "/%5Bx%5D%22%3C%3E%5C%5E%60%7B%7C%7D"}};
   for (const auto& c : cases) {
     EXPECT_EQ(PercentEncodePath(c.path), c.encoded) << c.path;
     EXPECT_EQ(PercentDecode(c.encoded), std::optional<std::string>(c.path)) << c.path;

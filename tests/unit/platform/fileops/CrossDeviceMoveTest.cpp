@@ -1,10 +1,10 @@
 // Moves onto a second file system. As root the test mounts a tmpfs of its own; otherwise it uses
 // /dev/shm when that is another file system, and skips when there is none.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +71,7 @@ class CrossDevice : public ::testing::Test {
 
   // n files in home/src/<round>.
   fs::path MakeSources(const std::string& round, int n) {
-    for (int i = 0; i < n; ++i)
-      test::writeFile(fs::path("home/src") / round / Name(i), Content(i));
+    for (int i = 0; i < n; ++i) test::writeFile(fs::path("home/src") / round / Name(i), Content(i));
     return test::home() / "home" / "src" / round;
   }
 
@@ -140,7 +139,7 @@ TEST_F(CrossDevice, KilledMidMoveLosesNoFile) {
   const struct {
     bool folder;
     int reports;  // progress reports the child makes before it is killed
-  } rounds[] = {{true, 1},  {true, 30},  {true, 120},  {true, 181},
+  } rounds[] = {{true, 1},   {true, 30}, {true, 120}, {true, 181},
                 {true, 200}, {false, 1}, {false, 90}, {false, 200}};
   int round = 0, midway = 0;
   for (const auto& r : rounds) {
@@ -160,9 +159,7 @@ TEST_F(CrossDevice, KilledMidMoveLosesNoFile) {
     if (child == 0) {
       ::close(pipeFds[0]);
       TFileOpCallbacks callbacks;
-      callbacks.Progress = [&](const TFileOpProgress&) {
-        return ::write(pipeFds[1], "x", 1) == 1;
-      };
+      callbacks.Progress = [&](const TFileOpProgress&) { return ::write(pipeFds[1], "x", 1) == 1; };
       RunFileOperation(request, callbacks);
       ::_exit(0);
     }

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ fs::path Write(const std::string& relative, const std::string& text) {
 }
 
 TFileOpResult RunOp(TFileOp op, std::vector<fs::path> sources, std::vector<fs::path> destinations,
-                  unsigned flags, const TFileOpCallbacks& callbacks = {}) {
+                    unsigned flags, const TFileOpCallbacks& callbacks = {}) {
   return RunFileOperation({op, std::move(sources), std::move(destinations), flags}, callbacks);
 }
 
@@ -151,15 +151,15 @@ TEST(FileOperation, ReplacingAFolderMergesIt) {
   Write("dst/album/both.jpg", "from dst");
   const auto r = RunOp(TFileOp::Move, {Home("src/album")}, {Home("dst")}, kOpNoConfirmation);
   EXPECT_TRUE(r.Succeeded());
-  EXPECT_EQ(Names(Home("dst/album")),
-            (std::vector<std::string>{"both.jpg", "new.jpg", "old.jpg"}));
+  EXPECT_EQ(Names(Home("dst/album")), (std::vector<std::string>{"both.jpg", "new.jpg", "old.jpg"}));
   EXPECT_EQ(test::readFile(Home("dst/album/both.jpg")), "from src");
   EXPECT_FALSE(fs::exists(Home("src/album")));
 }
 
 TEST(FileOperation, MoveWithinAFileSystemIsARename) {
   const auto a = Write("src/a.jpg", "A");
-  struct stat before {}, after {};
+  struct stat before {
+  }, after{};
   ::stat(a.c_str(), &before);
   EXPECT_TRUE(RunOp(TFileOp::Move, {a}, {Home("dst/new")}, kOpNoConfirmMkDir).Succeeded());
   ASSERT_EQ(::stat(Home("dst/new/a.jpg").c_str(), &after), 0);
@@ -213,12 +213,12 @@ TEST(FileOperation, DeleteConfirmsUnlessNoConfirmationAndTrashesUnlessPermanent)
     unsigned flags;
     std::optional<bool> confirm;  // nullopt: no callback
     bool gone, inTrash;
-  } cases[] = {{"refused", kOpAllowUndo, false, false, false},
-               {"nobody to ask", kOpAllowUndo, std::nullopt, false, false},
-               {"confirmed, to the trash", kOpAllowUndo, true, true, true},
-               {"no warning, to the trash", kOpAllowUndo | kOpNoConfirmation, std::nullopt, true,
-                true},
-               {"permanent", kOpNoConfirmation, std::nullopt, true, false}};
+  } cases[] = {
+      {"refused", kOpAllowUndo, false, false, false},
+      {"nobody to ask", kOpAllowUndo, std::nullopt, false, false},
+      {"confirmed, to the trash", kOpAllowUndo, true, true, true},
+      {"no warning, to the trash", kOpAllowUndo | kOpNoConfirmation, std::nullopt, true, true},
+      {"permanent", kOpNoConfirmation, std::nullopt, true, false}};
   for (const auto& c : cases) {
     const auto item = Write(std::string(c.name) + "/x.jpg", "X").parent_path();
     bool askedTrash = false;
@@ -265,7 +265,8 @@ TEST(FileOperation, ProgressCountsAndCancels) {
   EXPECT_NE(std::find(names.begin(), names.end(), Home("src/b").string()), names.end());
 
   names.clear();
-  EXPECT_TRUE(RunOp(TFileOp::Copy, sources, {Home("two")}, kOpSimpleProgress, callbacks).Succeeded());
+  EXPECT_TRUE(
+      RunOp(TFileOp::Copy, sources, {Home("two")}, kOpSimpleProgress, callbacks).Succeeded());
   EXPECT_EQ(std::count(names.begin(), names.end(), ""), static_cast<long>(names.size()));
   names.clear();
   EXPECT_TRUE(RunOp(TFileOp::Copy, sources, {Home("three")}, kOpSilent, callbacks).Succeeded());
