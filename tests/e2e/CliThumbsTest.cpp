@@ -31,7 +31,9 @@ namespace pixolet {
 namespace {
 
 namespace fs = std::filesystem;
+using test::PutU16BE;
 using test::PutU16LE;
+using test::PutU32BE;
 using test::PutU32LE;
 
 const fs::path kCorpus = test::CorpusDir();
@@ -185,6 +187,41 @@ TEST(CliMessages, AllocationFailurePrintsTheOutOfResourcesMessage) {
     EXPECT_EQ(code, 1);
     EXPECT_EQ(err, expected);
   }
+}
+
+// Photoshop, 16384 x 12288 gray (192 MB decoded) in PackBits runs of 128 bytes (3 MB).
+std::string LargePsd() {
+  std::string s = "8BPS";
+  PutU16BE(s, 1);
+  s += std::string(6, '\0');
+  PutU16BE(s, 1);
+  PutU32BE(s, 12288);
+  PutU32BE(s, 16384);
+  PutU16BE(s, 8);
+  PutU16BE(s, 1);
+  for (int i = 0; i < 3; ++i) PutU32BE(s, 0);
+  PutU16BE(s, 1);
+  for (int row = 0; row < 12288; ++row) PutU16BE(s, 256);
+  const std::string run("\x81\x40", 2);  // 128 bytes of 0x40
+  std::string row;
+  for (int i = 0; i < 128; ++i) row += run;
+  for (int i = 0; i < 12288; ++i) s += row;
+  return s;
+}
+
+// decode hands the reader's picture over instead of copying it: a picture that fits in memory
+// once decodes within an address space that two copies would not fit in.
+TEST(CliDecode, HoldsThePictureOnce) {
+#ifdef PIXOLET_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer needs terabytes of address space for its shadow memory";
+#endif
+  const fs::path file = test::writeFile("large.psd", LargePsd());
+  const fs::path out = test::home() / "out.ppm";  // the picture itself is not kept
+  fs::create_symlink("/dev/null", out);
+  const auto [code, err] =
+      RunWithAddressSpace({"decode", file.string(), out.string()}, rlim_t{384} << 20);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(err, "");
 }
 
 }  // namespace
