@@ -21,7 +21,8 @@ TDocumentText DecodeDocument(TDocKind kind, std::string_view bytes,
     doc.rtf = ReadRtf(bytes);
     return doc;
   }
-  doc.plain = kind == TDocKind::Oem ? DecodeOemText(bytes) : DecodePlainText(bytes, eightBitCharset);
+  doc.plain =
+      kind == TDocKind::Oem ? DecodeOemText(bytes) : DecodePlainText(bytes, eightBitCharset);
   NormalizeLineBreaks(doc.plain);
   return doc;
 }

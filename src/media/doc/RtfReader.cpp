@@ -31,9 +31,43 @@ struct TFontEntry {
 };
 
 enum class TWord : uint8_t {
-  Skip, FontTable, ColorTable, Par, Line, Tab, Cell, Row, Pard, Plain, Bold, Italic, Underline,
-  UnderlineOff, Strike, FontSize, Font, Color, Red, Green, Blue, Left, Center, Right, Justify,
-  AnsiCodePage, Ansi, Mac, Pc, Pca, DefaultFont, Uc, U, Bin, FontCharset, CodePage, Char
+  Skip,
+  FontTable,
+  ColorTable,
+  Par,
+  Line,
+  Tab,
+  Cell,
+  Row,
+  Pard,
+  Plain,
+  Bold,
+  Italic,
+  Underline,
+  UnderlineOff,
+  Strike,
+  FontSize,
+  Font,
+  Color,
+  Red,
+  Green,
+  Blue,
+  Left,
+  Center,
+  Right,
+  Justify,
+  AnsiCodePage,
+  Ansi,
+  Mac,
+  Pc,
+  Pca,
+  DefaultFont,
+  Uc,
+  U,
+  Bin,
+  FontCharset,
+  CodePage,
+  Char
 };
 
 struct TWordInfo {
@@ -45,39 +79,122 @@ const std::unordered_map<std::string_view, TWordInfo>& Words() {
   static const std::unordered_map<std::string_view, TWordInfo> words = [] {
     std::unordered_map<std::string_view, TWordInfo> w;
     // Destinations whose text a reader of the document does not see.
-    for (const char* name :
-         {"stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-          "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "xe", "tc", "txe",
-          "listtable", "listoverridetable", "rsidtbl", "generator", "themedata",
-          "colorschememapping", "datastore", "latentstyles", "revtbl", "bkmkstart", "bkmkend",
-          "template", "filetbl", "pgdsctbl", "xmlnstbl", "mmathPr", "annotation", "atnid",
-          "atnauthor", "fchars", "lchars", "userprops", "docvar", "private", "nonshppict",
-          "shpinst", "pn", "objdata", "blipuid", "wgrffmtfilter", "operator", "author", "title",
-          "subject", "keywords", "comment", "doccomm", "company", "category", "manager",
-          "hlinkbase", "buptim", "creatim", "revtim", "printim", "falt", "panose"})
+    for (const char* name : {"stylesheet",
+                             "info",
+                             "pict",
+                             "object",
+                             "header",
+                             "headerl",
+                             "headerr",
+                             "headerf",
+                             "footer",
+                             "footerl",
+                             "footerr",
+                             "footerf",
+                             "footnote",
+                             "fldinst",
+                             "xe",
+                             "tc",
+                             "txe",
+                             "listtable",
+                             "listoverridetable",
+                             "rsidtbl",
+                             "generator",
+                             "themedata",
+                             "colorschememapping",
+                             "datastore",
+                             "latentstyles",
+                             "revtbl",
+                             "bkmkstart",
+                             "bkmkend",
+                             "template",
+                             "filetbl",
+                             "pgdsctbl",
+                             "xmlnstbl",
+                             "mmathPr",
+                             "annotation",
+                             "atnid",
+                             "atnauthor",
+                             "fchars",
+                             "lchars",
+                             "userprops",
+                             "docvar",
+                             "private",
+                             "nonshppict",
+                             "shpinst",
+                             "pn",
+                             "objdata",
+                             "blipuid",
+                             "wgrffmtfilter",
+                             "operator",
+                             "author",
+                             "title",
+                             "subject",
+                             "keywords",
+                             "comment",
+                             "doccomm",
+                             "company",
+                             "category",
+                             "manager",
+                             "hlinkbase",
+                             "buptim",
+                             "creatim",
+                             "revtim",
+                             "printim",
+                             "falt",
+                             "panose"})
       w.emplace(name, TWordInfo{TWord::Skip});
-    const std::pair<const char*, TWord> plain[] = {
-        {"fonttbl", TWord::FontTable}, {"colortbl", TWord::ColorTable}, {"par", TWord::Par},
-        {"sect", TWord::Par}, {"page", TWord::Par}, {"line", TWord::Line},
-        {"tab", TWord::Tab}, {"cell", TWord::Cell}, {"nestcell", TWord::Cell},
-        {"row", TWord::Row}, {"nestrow", TWord::Row}, {"pard", TWord::Pard},
-        {"plain", TWord::Plain}, {"b", TWord::Bold}, {"i", TWord::Italic},
-        {"ul", TWord::Underline}, {"uld", TWord::Underline}, {"uldb", TWord::Underline},
-        {"ulw", TWord::Underline}, {"uldash", TWord::Underline}, {"ulth", TWord::Underline},
-        {"ulwave", TWord::Underline}, {"ulnone", TWord::UnderlineOff},
-        {"strike", TWord::Strike}, {"striked", TWord::Strike}, {"fs", TWord::FontSize},
-        {"f", TWord::Font}, {"cf", TWord::Color}, {"red", TWord::Red},
-        {"green", TWord::Green}, {"blue", TWord::Blue}, {"ql", TWord::Left},
-        {"qc", TWord::Center}, {"qr", TWord::Right}, {"qj", TWord::Justify},
-        {"ansicpg", TWord::AnsiCodePage}, {"ansi", TWord::Ansi}, {"mac", TWord::Mac},
-        {"pc", TWord::Pc}, {"pca", TWord::Pca}, {"deff", TWord::DefaultFont},
-        {"uc", TWord::Uc}, {"u", TWord::U}, {"bin", TWord::Bin},
-        {"fcharset", TWord::FontCharset}, {"cpg", TWord::CodePage}};
+    const std::pair<const char*, TWord> plain[] = {{"fonttbl", TWord::FontTable},
+                                                   {"colortbl", TWord::ColorTable},
+                                                   {"par", TWord::Par},
+                                                   {"sect", TWord::Par},
+                                                   {"page", TWord::Par},
+                                                   {"line", TWord::Line},
+                                                   {"tab", TWord::Tab},
+                                                   {"cell", TWord::Cell},
+                                                   {"nestcell", TWord::Cell},
+                                                   {"row", TWord::Row},
+                                                   {"nestrow", TWord::Row},
+                                                   {"pard", TWord::Pard},
+                                                   {"plain", TWord::Plain},
+                                                   {"b", TWord::Bold},
+                                                   {"i", TWord::Italic},
+                                                   {"ul", TWord::Underline},
+                                                   {"uld", TWord::Underline},
+                                                   {"uldb", TWord::Underline},
+                                                   {"ulw", TWord::Underline},
+                                                   {"uldash", TWord::Underline},
+                                                   {"ulth", TWord::Underline},
+                                                   {"ulwave", TWord::Underline},
+                                                   {"ulnone", TWord::UnderlineOff},
+                                                   {"strike", TWord::Strike},
+                                                   {"striked", TWord::Strike},
+                                                   {"fs", TWord::FontSize},
+                                                   {"f", TWord::Font},
+                                                   {"cf", TWord::Color},
+                                                   {"red", TWord::Red},
+                                                   {"green", TWord::Green},
+                                                   {"blue", TWord::Blue},
+                                                   {"ql", TWord::Left},
+                                                   {"qc", TWord::Center},
+                                                   {"qr", TWord::Right},
+                                                   {"qj", TWord::Justify},
+                                                   {"ansicpg", TWord::AnsiCodePage},
+                                                   {"ansi", TWord::Ansi},
+                                                   {"mac", TWord::Mac},
+                                                   {"pc", TWord::Pc},
+                                                   {"pca", TWord::Pca},
+                                                   {"deff", TWord::DefaultFont},
+                                                   {"uc", TWord::Uc},
+                                                   {"u", TWord::U},
+                                                   {"bin", TWord::Bin},
+                                                   {"fcharset", TWord::FontCharset},
+                                                   {"cpg", TWord::CodePage}};
     for (const auto& [name, word] : plain) w.emplace(name, TWordInfo{word});
     const std::pair<const char*, char16_t> chars[] = {
-        {"emdash", 0x2014}, {"endash", 0x2013}, {"bullet", 0x2022}, {"lquote", 0x2018},
-        {"rquote", 0x2019}, {"ldblquote", 0x201C}, {"rdblquote", 0x201D},
-        {"emspace", 0x2003}, {"enspace", 0x2002}, {"qmspace", 0x2005}};
+        {"emdash", 0x2014},  {"endash", 0x2013},    {"bullet", 0x2022},    {"lquote", 0x2018},
+        {"rquote", 0x2019},  {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
+        {"enspace", 0x2002}, {"qmspace", 0x2005}};
     for (const auto& [name, ch] : chars) w.emplace(name, TWordInfo{TWord::Char, ch});
     return w;
   }();
@@ -104,7 +221,9 @@ int HexValue(char c) {
 constexpr size_t kMaxFonts = 4096;
 constexpr size_t kMaxColors = 65536;
 
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 class TRtfParser {
  public:
@@ -227,54 +346,115 @@ class TRtfParser {
     }
     const bool on = !hasParam || param != 0;
     switch (w) {
-      case TWord::Skip: state_.dest = TDest::Skip; break;
-      case TWord::FontTable: state_.dest = TDest::FontTable; break;
-      case TWord::ColorTable: state_.dest = TDest::ColorTable; break;
-      case TWord::Par: Paragraph(); break;
-      case TWord::Row: Paragraph(); break;
-      case TWord::Line: Emit(u"\u2028"); break;
+      case TWord::Skip:
+        state_.dest = TDest::Skip;
+        break;
+      case TWord::FontTable:
+        state_.dest = TDest::FontTable;
+        break;
+      case TWord::ColorTable:
+        state_.dest = TDest::ColorTable;
+        break;
+      case TWord::Par:
+        Paragraph();
+        break;
+      case TWord::Row:
+        Paragraph();
+        break;
+      case TWord::Line:
+        Emit(u"\u2028");
+        break;
       case TWord::Tab:
-      case TWord::Cell: Emit(u"\t"); break;
-      case TWord::Char: Emit(std::u16string_view(&it->second.ch, 1)); break;
-      case TWord::Pard: state_.align = TRtfAlign::Left; break;
+      case TWord::Cell:
+        Emit(u"\t");
+        break;
+      case TWord::Char:
+        Emit(std::u16string_view(&it->second.ch, 1));
+        break;
+      case TWord::Pard:
+        state_.align = TRtfAlign::Left;
+        break;
       case TWord::Plain:
         state_.format = TRtfCharFormat();
         state_.fontNumber = -1;
         break;
-      case TWord::Bold: state_.format.bold = on; break;
-      case TWord::Italic: state_.format.italic = on; break;
-      case TWord::Underline: state_.format.underline = on; break;
-      case TWord::UnderlineOff: state_.format.underline = false; break;
-      case TWord::Strike: state_.format.strike = on; break;
+      case TWord::Bold:
+        state_.format.bold = on;
+        break;
+      case TWord::Italic:
+        state_.format.italic = on;
+        break;
+      case TWord::Underline:
+        state_.format.underline = on;
+        break;
+      case TWord::UnderlineOff:
+        state_.format.underline = false;
+        break;
+      case TWord::Strike:
+        state_.format.strike = on;
+        break;
       case TWord::FontSize:
         state_.format.halfPoints = hasParam && param > 0 ? std::min(param, 3276) : 24;
         break;
-      case TWord::Font: FontWord(param); break;
-      case TWord::Color: ColorWord(param); break;
-      case TWord::Red: SetComponent(16, param); break;
-      case TWord::Green: SetComponent(8, param); break;
-      case TWord::Blue: SetComponent(0, param); break;
-      case TWord::Left: state_.align = TRtfAlign::Left; break;
-      case TWord::Center: state_.align = TRtfAlign::Center; break;
-      case TWord::Right: state_.align = TRtfAlign::Right; break;
-      case TWord::Justify: state_.align = TRtfAlign::Justify; break;
+      case TWord::Font:
+        FontWord(param);
+        break;
+      case TWord::Color:
+        ColorWord(param);
+        break;
+      case TWord::Red:
+        SetComponent(16, param);
+        break;
+      case TWord::Green:
+        SetComponent(8, param);
+        break;
+      case TWord::Blue:
+        SetComponent(0, param);
+        break;
+      case TWord::Left:
+        state_.align = TRtfAlign::Left;
+        break;
+      case TWord::Center:
+        state_.align = TRtfAlign::Center;
+        break;
+      case TWord::Right:
+        state_.align = TRtfAlign::Right;
+        break;
+      case TWord::Justify:
+        state_.align = TRtfAlign::Justify;
+        break;
       case TWord::AnsiCodePage:
         if (param > 0) ansiCodePage_ = param;
         break;
-      case TWord::Ansi: ansiCodePage_ = 1252; break;
-      case TWord::Mac: ansiCodePage_ = 10000; break;
-      case TWord::Pc: ansiCodePage_ = 437; break;
-      case TWord::Pca: ansiCodePage_ = 850; break;
-      case TWord::DefaultFont: defaultFont_ = param; break;
-      case TWord::Uc: state_.uc = std::clamp(param, 0, 16); break;
-      case TWord::U: Unicode(param); break;
+      case TWord::Ansi:
+        ansiCodePage_ = 1252;
+        break;
+      case TWord::Mac:
+        ansiCodePage_ = 10000;
+        break;
+      case TWord::Pc:
+        ansiCodePage_ = 437;
+        break;
+      case TWord::Pca:
+        ansiCodePage_ = 850;
+        break;
+      case TWord::DefaultFont:
+        defaultFont_ = param;
+        break;
+      case TWord::Uc:
+        state_.uc = std::clamp(param, 0, 16);
+        break;
+      case TWord::U:
+        Unicode(param);
+        break;
       case TWord::FontCharset:
         if (state_.dest == TDest::FontTable) TableEntry().codePage = CharsetCodePage(param);
         break;
       case TWord::CodePage:
         if (state_.dest == TDest::FontTable && param > 0) TableEntry().codePage = param;
         break;
-      case TWord::Bin: break;
+      case TWord::Bin:
+        break;
     }
   }
 
@@ -315,15 +495,19 @@ class TRtfParser {
 
   void TextByte(char c) {
     switch (state_.dest) {
-      case TDest::Skip: return;
-      case TDest::FontTable: FontNameByte(c); return;
+      case TDest::Skip:
+        return;
+      case TDest::FontTable:
+        FontNameByte(c);
+        return;
       case TDest::ColorTable:
         if (c == ';' && colors_.size() < kMaxColors) {
           colors_.push_back(color_);
           color_ = -1;
         }
         return;
-      case TDest::Text: break;
+      case TDest::Text:
+        break;
     }
     if (skipChars_ > 0) {
       --skipChars_;
@@ -383,9 +567,9 @@ class TRtfParser {
     TRtfCharFormat format = state_.format;
     format.font = FontIndex(EffectiveFont());
     if (lastFormat_ < 0 || !(format == doc_.formats[lastFormat_])) {
-      const auto key = std::make_tuple(format.font, format.halfPoints, format.bold,
-                                       format.italic, format.underline, format.strike,
-                                       format.hasColor, format.rgb);
+      const auto key =
+          std::make_tuple(format.font, format.halfPoints, format.bold, format.italic,
+                          format.underline, format.strike, format.hasColor, format.rgb);
       auto it = formatIndex_.find(key);
       if (it == formatIndex_.end()) {
         it = formatIndex_.emplace(key, static_cast<int>(doc_.formats.size())).first;
@@ -431,7 +615,7 @@ class TRtfParser {
   TFontEntry* tableEntry_ = nullptr;  // the font table's entry being read
   TFontEntry discarded_;
   std::map<int, int> fontNumberIndex_;  // font number -> index in doc_.fonts
-  std::vector<int64_t> colors_;  // 0xRRGGBB, or -1 for the automatic colour
+  std::vector<int64_t> colors_;         // 0xRRGGBB, or -1 for the automatic colour
   int64_t color_ = -1;
   std::map<int, TCodePageDecoder> decoders_;
   std::map<std::tuple<int, int, bool, bool, bool, bool, bool, uint32_t>, int> formatIndex_;
@@ -443,7 +627,9 @@ class TRtfParser {
 
 }  // namespace
 
-bool LooksLikeRtf(std::string_view data) { return data.starts_with("{\\rtf"); }
+bool LooksLikeRtf(std::string_view data) {
+  return data.starts_with("{\\rtf");
+}
 
 TRtfDocument ReadRtf(std::string_view data) {
   // The document's own group is opened by its first "{".

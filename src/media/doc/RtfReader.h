@@ -41,10 +41,10 @@ struct TRtfParagraphAlign {
 };
 
 struct TRtfDocument {
-  std::u16string text;  // "\n" ends a paragraph, U+2028 breaks a line, "\t" a tab or cell
+  std::u16string text;          // "\n" ends a paragraph, U+2028 breaks a line, "\t" a tab or cell
   std::vector<TRtfSpan> spans;  // ascending starts; the first at 0 when text is not empty
   std::vector<TRtfCharFormat> formats;
-  std::vector<std::string> fonts;  // font family names (UTF-8)
+  std::vector<std::string> fonts;          // font family names (UTF-8)
   std::vector<TRtfParagraphAlign> aligns;  // ascending paragraphs
 };
 

@@ -14,8 +14,7 @@ namespace pixolet {
 
 enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, EightBit };
 
-// The encoding of a plain text file, from its mark or its bytes. A multi-byte sequence cut by
-// the end of the data still counts as UTF-8.
+// The encoding of a plain text file, from its mark or its bytes (strict UTF-8, or else 8-bit).
 TTextEncoding DetectTextEncoding(std::string_view bytes);
 
 // Plain text in its detected encoding, without the mark. eightBitCharset names the 8-bit

@@ -85,11 +85,11 @@ TEST(RtfReader, SkipsPicturesHiddenDestinationsAndUnknownGroups) {
 }
 
 TEST(RtfReader, CharacterFormats) {
-  const TRtfDocument doc = ReadRtf(
-      R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\fmodern Courier New;}})"
-      R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
-      R"(plain {\b\fs40 big}{\i\cf1 red}{\ul\f1 mono}{\strike s}{\cf2\ulnone\b0 blue})"
-      R"(\b b\plain p})");
+  const TRtfDocument doc =
+      ReadRtf(R"({\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Arial;}{\f1\fmodern Courier New;}})"
+              R"({\colortbl;\red255\green0\blue0;\red0\green0\blue255;})"
+              R"(plain {\b\fs40 big}{\i\cf1 red}{\ul\f1 mono}{\strike s}{\cf2\ulnone\b0 blue})"
+              R"(\b b\plain p})");
   ASSERT_EQ(doc.fonts, (std::vector<std::string>{"Arial", "Courier New"}));
   const std::vector<Piece> pieces = Pieces(doc);
   ASSERT_EQ(pieces.size(), 8u);
@@ -108,15 +108,17 @@ TEST(RtfReader, CharacterFormats) {
 }
 
 TEST(RtfReader, ParagraphAlignmentAndTablesAsRows) {
-  const TRtfDocument doc = ReadRtf(
-      R"({\rtf1 left\par\qc centred\par\pard\qr right\par {\qj just\par}after\par)"
-      R"(\trowd\cellx100\cellx200 a\cell b\cell\row\pard end})");
+  const TRtfDocument doc =
+      ReadRtf(R"({\rtf1 left\par\qc centred\par\pard\qr right\par {\qj just\par}after\par)"
+              R"(\trowd\cellx100\cellx200 a\cell b\cell\row\pard end})");
   EXPECT_EQ(doc.text, u"left\ncentred\nright\njust\nafter\na\tb\t\nend");
   std::vector<std::pair<size_t, TRtfAlign>> aligns;
   for (const TRtfParagraphAlign& a : doc.aligns) aligns.emplace_back(a.paragraph, a.align);
-  EXPECT_EQ(aligns, (std::vector<std::pair<size_t, TRtfAlign>>{
-                        {1, TRtfAlign::Center}, {2, TRtfAlign::Right}, {3, TRtfAlign::Justify},
-                        {4, TRtfAlign::Right}, {5, TRtfAlign::Right}}));
+  EXPECT_EQ(aligns, (std::vector<std::pair<size_t, TRtfAlign>>{{1, TRtfAlign::Center},
+                                                               {2, TRtfAlign::Right},
+                                                               {3, TRtfAlign::Justify},
+                                                               {4, TRtfAlign::Right},
+                                                               {5, TRtfAlign::Right}}));
 }
 
 TEST(RtfReader, DeepNestingIsBoundedAndSkipped) {

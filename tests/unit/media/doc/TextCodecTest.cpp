@@ -45,7 +45,8 @@ TEST(TextCodec, DetectsTheEncodingOfPlainText) {
   const Case cases[] = {
       {"plain ascii", TTextEncoding::Utf8},
       {"caf\xC3\xA9", TTextEncoding::Utf8},
-      {"cut \xE2\x82", TTextEncoding::Utf8},  // a sequence cut by the end
+      {"cut \xE2\x82", TTextEncoding::EightBit},  // a sequence cut by the end
+      {"caf\xE9", TTextEncoding::EightBit},
       {"\xEF\xBB\xBFmark", TTextEncoding::Utf8Bom},
       {"\xFF\xFEh\0", TTextEncoding::Utf16LE},
       {"\xFE\xFF\0h", TTextEncoding::Utf16BE},
