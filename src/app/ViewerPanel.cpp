@@ -10,6 +10,7 @@
 #include "Graphs/Viewers/ZImageView.h"
 #include "app/CaptureStrip.h"
 #include "app/ImageToolsStrip.h"
+#include "media/doc/DocView.h"
 #include "settings/RegStore.h"
 
 namespace pixolet {
@@ -54,6 +55,25 @@ class TViewerPlace : public QLabel, public TFileViewer {
 };
 
 }  // namespace
+
+// The document view as the panel's viewer of text documents.
+class TDocViewer : public TFileViewer {
+ public:
+  explicit TDocViewer(TDocView* view) : view_(view) {}
+
+  void SetFileName(const std::string& path) override { view_->SetFileName(path); }
+  const std::string& FileName() const override { return view_->FileName(); }
+  void SetBackground(const QImage& picture) override { view_->SetBackground(picture); }
+  void SetColor(const QColor& color) override { view_->SetColor(color); }
+  void SetFitting(bool shrinkIfLarger, bool stretchIfSmaller) override {
+    view_->SetShrinkIfLarger(shrinkIfLarger);
+    view_->SetStretchIfSmaller(stretchIfSmaller);
+  }
+  QWidget* Widget() override { return view_; }
+
+ private:
+  TDocView* view_;
+};
 
 // The zooming image view as the panel's image viewer and the image-tools strip's target. An
 // operation that fails (a picture too large for the chosen scale, say) reports its message.
@@ -138,12 +158,13 @@ TViewerPanel::TViewerPanel(QWidget* parent) : QMainWindow(parent) {
   zoomViewer_ = std::make_unique<TZoomViewer>(zoomView);
   viewers_[0] = zoomViewer_.get();
   stack_->addWidget(zoomView);
-  const char* names[] = {"MediaView", "DocumentView"};
-  for (int i = 0; i < 2; ++i) {
-    auto* place = new TViewerPlace(names[i], stack_);
-    viewers_[i + 1] = place;
-    stack_->addWidget(place);
-  }
+  auto* media = new TViewerPlace("MediaView", stack_);
+  viewers_[1] = media;
+  stack_->addWidget(media);
+  auto* docView = new TDocView(stack_);
+  docViewer_ = std::make_unique<TDocViewer>(docView);
+  viewers_[2] = docViewer_.get();
+  stack_->addWidget(docView);
   setCentralWidget(stack_);
   imageToolsPages_ = new TImageToolsStrip(GetWindowsFamily());
   imageToolsPages_->SetTarget(zoomViewer_.get());
@@ -158,6 +179,10 @@ TViewerPanel::~TViewerPanel() {
 
 TZImageView* TViewerPanel::ZoomView() const {
   return static_cast<TZImageView*>(zoomViewer_->Widget());
+}
+
+TDocView* TViewerPanel::DocView() const {
+  return static_cast<TDocView*>(docViewer_->Widget());
 }
 
 TFileViewer& TViewerPanel::Viewer(TViewerKind kind) {

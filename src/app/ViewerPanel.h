@@ -18,6 +18,8 @@ class QStackedWidget;
 namespace pixolet {
 
 class TCaptureStrip;
+class TDocView;
+class TDocViewer;
 class TImageToolsStrip;
 class TZImageView;
 class TZoomViewer;
@@ -55,11 +57,13 @@ class TViewerPanel : public QMainWindow {
   TImageToolsStrip* ImageToolsPages() const { return imageToolsPages_; }
   TCaptureStrip* CaptureControls() const { return captureControls_; }
   TZImageView* ZoomView() const;
+  TDocView* DocView() const;
 
  private:
   QStackedWidget* stack_;
   TFileViewer* viewers_[3];
   std::unique_ptr<TZoomViewer> zoomViewer_;
+  std::unique_ptr<TDocViewer> docViewer_;
   QDockWidget* imageTools_;
   QDockWidget* videoCapture_;
   TImageToolsStrip* imageToolsPages_;

@@ -1,0 +1,46 @@
+#pragma once
+// Decoding of the document view's text files into UTF-16: code page 437 for OEM text art
+// (.nfo, .diz), and for plain text the detected encoding: UTF-8 with or without a byte-order
+// mark, UTF-16 with a mark, else the locale's 8-bit character set (Windows-1252 when the locale
+// has none). Pure functions over bytes; any input decodes, nothing throws but std::bad_alloc.
+// Safe to call from any thread.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pixolet {
+
+enum class TTextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, EightBit };
+
+// The encoding of a plain text file, from its mark or its bytes (strict UTF-8, or else 8-bit).
+TTextEncoding DetectTextEncoding(std::string_view bytes);
+
+// Plain text in its detected encoding, without the mark. eightBitCharset names the 8-bit
+// character set (an iconv name); empty or unknown means Windows-1252.
+std::u16string DecodePlainText(std::string_view bytes, std::string_view eightBitCharset);
+
+// OEM text: every byte through code page 437, its graphic characters included; tab, line feed
+// and carriage return stay controls.
+std::u16string DecodeOemText(std::string_view bytes);
+
+// The character set of the user's locale when it is an 8-bit one, else empty (UTF-8 locales).
+std::string LocaleEightBitCharset();
+
+// Windows code page numbers as RTF names them (1252, 437, 1251, 932 ...). Single-byte pages
+// decode through a table; multi-byte pages through iconv; unknown pages as 1252.
+class TCodePageDecoder {
+ public:
+  explicit TCodePageDecoder(int codePage);
+  void Append(std::string_view bytes, std::u16string& out) const;
+
+ private:
+  std::string multiByte_;  // iconv name of a multi-byte page, else empty
+  std::array<char16_t, 256> table_{};
+};
+
+// "\r\n" and a lone "\r" become "\n".
+void NormalizeLineBreaks(std::u16string& text);
+
+}  // namespace pixolet
