@@ -723,7 +723,7 @@ class ThumbViewTest : public QObject {
   void removeMissingItemsAndPendingSelection() {
     const fs::path dir = makePhotos();
     Fixture f;
-    f.v.SelectAfterScan("B.BMP");
+    f.v.SelectAfterScan("b.bmp");
     scan(f.v, dir);
     QCOMPARE(f.v.FocusIndex(), 3);
     QCOMPARE(f.v.SelectedCount(), 1);
