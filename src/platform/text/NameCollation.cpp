@@ -1,5 +1,8 @@
 #include "platform/text/NameCollation.h"
 
+#include <wctype.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +11,8 @@ namespace pixolet {
 namespace {
 
 // Key layout: per run, a marker (numbers before text, as digits come before letters in the
-// collations), then the run; after the runs a zero byte and the name's own bytes as tie-break.
+// collations), then the run; after the runs a zero byte. With a collation the runs of the name in
+// lower case come first, then those of the name; last, the name's own bytes as tie-break.
 constexpr char kNumberRun = 1;
 constexpr char kTextRun = 2;
 
@@ -40,12 +44,62 @@ void AppendNumber(std::string& key, std::string_view digits) {
   key.append(digits);
 }
 
+// One well-formed UTF-8 character (shortest form, no surrogates): its length, 0 when none.
+size_t DecodeUtf8(std::string_view s, char32_t& cp) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  const size_t n = b0 < 0xC2 ? 0 : b0 < 0xE0 ? 2 : b0 < 0xF0 ? 3 : b0 < 0xF5 ? 4 : 0;
+  if (n == 0 || n > s.size()) return 0;
+  cp = b0 & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (b & 0x3F);
+  }
+  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  return cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? 0 : n;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// The name in lower case (other bytes as they are), by the locale's character classes.
+std::string LowerUtf8(std::string_view name, locale_t locale) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size();) {
+    char32_t cp = static_cast<unsigned char>(name[i]);
+    const size_t n = cp < 0x80 ? 1 : DecodeUtf8(name.substr(i), cp);
+    if (n == 0) {
+      out += name[i++];
+      continue;
+    }
+    AppendUtf8(out, static_cast<char32_t>(::towlower_l(static_cast<wint_t>(cp), locale)));
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace
 
 TNameCollator::TNameCollator(const std::string& localeName) {
   const std::string name = EffectiveName(localeName);
   if (CollatesNothing(name)) return;
-  locale_ = ::newlocale(LC_COLLATE_MASK, localeName.c_str(), nullptr);
+  locale_ = ::newlocale(LC_COLLATE_MASK | LC_CTYPE_MASK, localeName.c_str(), nullptr);
 }
 
 TNameCollator::~TNameCollator() {
@@ -75,11 +129,7 @@ void TNameCollator::AppendText(std::string& key, std::string_view text) const {
   key += '\0';
 }
 
-std::string TNameCollator::SortKey(std::string_view name) const {
-  std::string key;
-  key.reserve(name.size() * 5 + 8);
-  // A name holding a zero byte is not a file name; the part before it is what a file has.
-  std::string_view rest = name.substr(0, std::min(name.size(), name.find('\0')));
+void TNameCollator::AppendRuns(std::string& key, std::string_view rest) const {
   while (!rest.empty()) {
     size_t n = 0;
     const bool digits = IsDigit(rest[0]);
@@ -91,6 +141,16 @@ std::string TNameCollator::SortKey(std::string_view name) const {
     rest.remove_prefix(n);
   }
   key += '\0';
+}
+
+std::string TNameCollator::SortKey(std::string_view name) const {
+  std::string key;
+  key.reserve(name.size() * 9 + 8);
+  // A name holding a zero byte is not a file name; the part before it is what a file has.
+  const std::string_view text = name.substr(0, std::min(name.size(), name.find('\0')));
+  // Case decides only between names equal in all else: "Img2" before "img10".
+  if (locale_) AppendRuns(key, LowerUtf8(text, locale_));
+  AppendRuns(key, text);
   key.append(name);
   return key;
 }

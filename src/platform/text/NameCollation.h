@@ -1,8 +1,9 @@
 #pragma once
 // The order of file and folder names, as a desktop user of this system expects it: letters by
 // the locale's collation (so "Écrins" comes before "Zermatt"), and numbers as numbers (so "img2"
-// comes before "img10"). Ties in the collation fall back to the bytes, so that two different
-// names never compare equal.
+// comes before "img10", and before "Img10"): the names in lower case are compared first, then
+// as they are. Ties in the collation fall back to the bytes, so that two different names never
+// compare equal.
 //
 // The collation is the C library's (LC_COLLATE of the environment: LC_ALL, LC_COLLATE, LANG).
 // The C and POSIX locales (and C.UTF-8) collate nothing: there letters A-Z count as a-z, other
@@ -37,6 +38,7 @@ class TNameCollator {
 
  private:
   void AppendText(std::string& key, std::string_view text) const;
+  void AppendRuns(std::string& key, std::string_view text) const;
 
   locale_t locale_ = nullptr;
 };

@@ -68,6 +68,24 @@ TEST(ScanSort, FoldersFirstThenKeyThenNameAndDescendingReversesAll) {
       gif < bmp ? "z.gif" : "a.bmp");
 }
 
+// Names in the locale's order with numbers as numbers (NameCollationTest has the tables), with
+// one key per name in the scan's sort; ".." leads whatever collation its dots get.
+TEST(ScanSort, NamesByCollationWithNumbersAsNumbers) {
+  const std::vector<TScanEntry> entries = {{"img10.jpg", 1, false}, {"2020", -1, true},
+                                           {"Img2.jpg", 1, false},  {"..", -1, true},
+                                           {"img1.jpg", 1, false},  {"10 years", -1, true}};
+  const std::vector<std::string> ascending = {"..",       "10 years", "2020",
+                                              "img1.jpg", "Img2.jpg", "img10.jpg"};
+  EXPECT_EQ(sortedNames(entries, TThumbSortOrder::soAscending), ascending);
+  for (auto order : {TThumbSortOrder::soAscending, TThumbSortOrder::soDescending}) {
+    std::vector<TScanEntry> sorted = entries;
+    SortEntries(sorted, order);
+    std::vector<std::string> names;
+    for (const auto& e : sorted) names.push_back(e.name);
+    EXPECT_EQ(names, sortedNames(entries, order));
+  }
+}
+
 TEST(ScanSort, EntryPaths) {
   EXPECT_EQ(EntryPath("/home/u/Photos", "a.jpg"), "/home/u/Photos/a.jpg");
   EXPECT_EQ(EntryPath("/home/u/Photos/", ".."), "/home/u");

@@ -82,6 +82,7 @@ TEST(NameCollation, LocaleCollationPutsAccentsWithTheirLetters) {
                "crins",
                "Eiger", "Zermatt"}},
              {"case after letters", {"alpha", "Alpha", "beta", "Zed"}},
+             {"case after numbers", {"Img2", "img10", "Img10", "img11"}},
              {"numbers and accents", {"\xC3\xA9t\xC3\xA9 2", "\xC3\xA9t\xC3\xA9 10", "hiver"}},
              {"not UTF-8 still ordered", {"a", "a\xFF", "b"}},
          });
