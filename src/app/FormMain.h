@@ -121,7 +121,8 @@ class TFormMain : public QMainWindow {
   void ProgressBegin();
   void ProgressEnd();
   void MoveInHistory(bool back);
-  void RecordVisit(const std::string& folder);
+  // A folder opened by a path is a visit, unless it is the current one already.
+  void RecordVisit(const std::string& path);
   // "name - Pixolet" for the current file, else the current folder.
   void UpdateTitle();
 

@@ -102,7 +102,6 @@ void TFormMain::FolderChanged(TFolderSource source) {
   const std::string selected = shellTree_->SelectedPath();
   SetStatus(1, Padded(selected));
   if (recording_ && !selected.empty()) history_.Record(selected);
-  UpdateTitle();
   ShowFile(std::string());
   ShowItemCount();
   UpdateCommands();
@@ -133,7 +132,8 @@ void TFormMain::ShowFile(const std::string& path) {
 
 // Folders opened by a path (start, a second instance, a drop) are visits too, so that Previous
 // leads back to them; opening the current folder again is not a new visit.
-void TFormMain::RecordVisit(const std::string& folder) {
+void TFormMain::RecordVisit(const std::string& path) {
+  const std::string folder = NormalFolderPath(path);
   if (recording_ && !folder.empty() && history_.Current() != folder) history_.Record(folder);
 }
 
