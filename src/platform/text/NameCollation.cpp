@@ -2,7 +2,6 @@
 
 #include "platform/text/Utf8.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
