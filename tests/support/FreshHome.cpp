@@ -27,6 +27,8 @@ void makeFreshHome() {
   }
   std::filesystem::permissions(g_home / "run", std::filesystem::perms::owner_all);
   ::unsetenv("XDG_PICTURES_DIR");
+  // Names sort by the locale: every test runs in the same one (the collation tests name theirs).
+  ::setenv("LC_ALL", "C.UTF-8", 1);
 }
 
 void removeFreshHome() {

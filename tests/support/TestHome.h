@@ -1,8 +1,8 @@
 #pragma once
 // Every test runs in a fresh temporary home: PIXOLET_HOME, HOME and the XDG folders point into
-// a new empty folder that is removed after the test. GoogleTest programs that link
-// test_support get it for every test; Qt Test programs call makeFreshHome() in init() and
-// removeFreshHome() in cleanup().
+// a new empty folder that is removed after the test, and LC_ALL is C.UTF-8 (names sort by the
+// locale). GoogleTest programs that link test_support get it for every test; Qt Test programs
+// call makeFreshHome() in init() and removeFreshHome() in cleanup().
 
 #include <filesystem>
 #include <string>
