@@ -56,10 +56,12 @@ class TViewerPlace : public QLabel, public TFileViewer {
 
 }  // namespace
 
-// The document view as the panel's viewer of text documents.
-class TDocViewer : public TFileViewer {
+// A view as one of the panel's viewers: every view of a file takes its name, background and
+// fitting the same way.
+template <typename View>
+class TViewAdapter : public TFileViewer {
  public:
-  explicit TDocViewer(TDocView* view) : view_(view) {}
+  explicit TViewAdapter(View* view) : view_(view) {}
 
   void SetFileName(const std::string& path) override { view_->SetFileName(path); }
   const std::string& FileName() const override { return view_->FileName(); }
@@ -71,25 +73,19 @@ class TDocViewer : public TFileViewer {
   }
   QWidget* Widget() override { return view_; }
 
- private:
-  TDocView* view_;
+ protected:
+  View* view_;
+};
+
+class TDocViewer : public TViewAdapter<TDocView> {
+  using TViewAdapter::TViewAdapter;
 };
 
 // The zooming image view as the panel's image viewer and the image-tools strip's target. An
 // operation that fails (a picture too large for the chosen scale, say) reports its message.
-class TZoomViewer : public TFileViewer, public TImageToolsTarget {
+class TZoomViewer : public TViewAdapter<TZImageView>, public TImageToolsTarget {
  public:
-  explicit TZoomViewer(TZImageView* view) : view_(view) {}
-
-  void SetFileName(const std::string& path) override { view_->SetFileName(path); }
-  const std::string& FileName() const override { return view_->FileName(); }
-  void SetBackground(const QImage& picture) override { view_->SetBackground(picture); }
-  void SetColor(const QColor& color) override { view_->SetColor(color); }
-  void SetFitting(bool shrinkIfLarger, bool stretchIfSmaller) override {
-    view_->SetShrinkIfLarger(shrinkIfLarger);
-    view_->SetStretchIfSmaller(stretchIfSmaller);
-  }
-  QWidget* Widget() override { return view_; }
+  using TViewAdapter::TViewAdapter;
 
   void RotateFlip(int code) override {
     Run([&] { view_->RotateFlip(code); });
@@ -123,8 +119,6 @@ class TZoomViewer : public TFileViewer, public TImageToolsTarget {
       QMessageBox::warning(view_, "Pixolet", QString::fromStdString(e.what()));
     }
   }
-
-  TZImageView* view_;
 };
 
 namespace {
