@@ -262,6 +262,7 @@ void TGifCanvas::Dispose(const TGifFrame& frame) {
     FillWhite(frame.Rect);
   } else if (frame.Disposal == 3) {
     const size_t rowBytes = static_cast<size_t>(savedRect_.Width()) * 3;
+    if (rowBytes == 0) return;  // nothing saved: an empty area has no buffer to copy from
     for (int y = 0; y < savedRect_.Height(); ++y)
       std::memcpy(bitmap_.ScanLine(savedRect_.Top + y) + savedRect_.Left * 3,
                   saved_.data() + static_cast<size_t>(y) * rowBytes, rowBytes);
@@ -272,6 +273,7 @@ void TGifCanvas::Save(const TRect& rect) {
   savedRect_ = rect;
   const size_t rowBytes = static_cast<size_t>(rect.Width()) * 3;
   saved_.resize(rowBytes * static_cast<size_t>(rect.Height()));
+  if (saved_.empty()) return;
   for (int y = 0; y < rect.Height(); ++y)
     std::memcpy(saved_.data() + static_cast<size_t>(y) * rowBytes,
                 bitmap_.ScanLine(rect.Top + y) + rect.Left * 3, rowBytes);
