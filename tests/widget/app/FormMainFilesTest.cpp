@@ -11,16 +11,20 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
 
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
+#include "app/ViewerPanel.h"
 #include "browse/thumbs/InplaceEdit.h"
 #include "browse/thumbs/ThumbView.h"
 #include "browse/tree/ShellTreeView.h"
 #include "files/FileClipboard.h"
+#include "media/doc/DocView.h"
+#include "media/doc/PlainView.h"
 #include "platform/shell/ShellPropertiesDialog.h"
 #include "settings/Config.h"
 #include "support/TestHome.h"
@@ -315,6 +319,38 @@ class FormMainFilesTest : public test::TFormMainFixture {
     QVERIFY(fs::exists(a + "/new.txt"));
     QCOMPARE(test::readFile(a + "/taken.txt"), std::string("taken"));
     QVERIFY(indexOf(view, "new.txt") >= 0);
+  }
+
+  // Ctrl+C is Copy's key; in the document view it copies the text selected there.
+  void ctrlCInTheDocumentViewCopiesItsText() {
+    const std::string a = MakeDir("A");
+    const std::string notes = makeFile("A/notes.txt", "hello there");
+    TFormMain form;
+    Open(form, a);
+    form.OpenPath(notes);
+    QTextEdit* box = form.Viewers()->DocView()->PlainView()->Box();
+    QTRY_COMPARE(box->toPlainText(), QString("hello there"));
+    box->selectAll();
+    box->setFocus();
+    QTRY_VERIFY(enabled(form, "Copy"));  // the file is selected in the thumbnail view
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboardText(), QString("hello there"));
+    QVERIFY(!clipboardHasFiles());
+  }
+
+  // A folder renamed in the tree shows its contents again, read at its new place.
+  void aFolderRenamedInTheTreeIsExpandedAgain() {
+    const std::string a = MakeDir("A");
+    MakeDir("A/Old/Inner");
+    TFormMain form;
+    form.OpenPath(a + "/Old/");
+    TShellTreeNode* node = form.ShellTree()->Selected();
+    QCOMPARE(form.ShellTree()->PathOfNode(node), a + "/Old");
+    QVERIFY(form.ShellTree()->EndLabelEdit(node, "New"));
+    QVERIFY(fs::is_directory(a + "/New/Inner"));
+    QVERIFY(node->isExpanded());
+    QCOMPARE(node->childCount(), 1);
+    QCOMPARE(form.ShellTree()->PathOfNode(node->Child(0)), a + "/New/Inner");
   }
 
   // Full paths, the parent-folder item too, each line ended by CR LF.
