@@ -21,6 +21,7 @@ class QSystemTrayIcon;
 
 namespace pixolet {
 
+class TFileClipboard;
 class TMainCommands;
 class TMainLayout;
 class TShellTreeView;
@@ -165,6 +166,26 @@ class TFormMain : public QMainWindow {
   bool navigating_ = false;
   bool stateSaved_ = false;
   bool exiting_ = false;
+
+  // file commands (FormMainFiles.cpp): the file clipboard, Copy To and Move To, Delete,
+  // Rename, the selection, File Properties and the external editors.
+ public:
+  TFileClipboard* FileClipboard() const { return fileClipboard_; }
+
+ private:
+  void BindFileCommands();
+  // The selected items of the thumbnail view as full paths, in view order; the parent-folder
+  // item only when asked for.
+  std::vector<std::string> SelectionList(bool withParent) const;
+  void CutOrCopy(bool cut);
+  void PasteClipboard();
+  void CopyOrMoveTo(bool move);
+  void DeleteSelection(bool permanently);
+  void CopyFilenames();
+  void ShowFileProperties();
+  void EditExternal();
+  bool FileKey(int key, Qt::KeyboardModifiers modifiers);
+  TFileClipboard* fileClipboard_ = nullptr;
 };
 
 }  // namespace pixolet

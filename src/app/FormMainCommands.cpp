@@ -51,6 +51,7 @@ void TFormMain::BindCommands() {
   SetCommandRules();
   BindViewCommands();
   BindImageCommands();
+  BindFileCommands();
   connect(c.Menu("ViewMenu"), &QMenu::aboutToShow, this, &TFormMain::UpdateViewMenu);
 }
 

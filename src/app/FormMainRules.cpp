@@ -1,44 +1,20 @@
 // When the main window's commands are enabled, and which pop-up items show. The rules hold for
 // commands whose handlers arrive later too: the menus show and hide items by them, and binding
 // a handler is all such a command then needs. Shell Open and Shell Edit are bound here, beside
-// their rule.
+// their rule; the file commands bind theirs with their handlers (FormMainFiles.cpp).
 
 #include <QAction>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMenu>
-#include <QMimeData>
-#include <QUrl>
 
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
 #include "browse/thumbs/ThumbView.h"
 #include "platform/log/Log.h"
 #include "platform/text/TextUtil.h"
-#include "settings/Config.h"
 #include "settings/FileKinds.h"
 #include "settings/ShellRegistration.h"
 
 namespace pixolet {
-
-namespace {
-
-bool ClipboardHoldsFiles() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  if (!data || !data->hasUrls()) return false;
-  const QList<QUrl> urls = data->urls();
-  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
-
-std::string ExternalEditorFor(const std::string& file) {
-  if (IsIconFile(file)) return Config.EditorIcon;
-  if (IsImageFile(file)) return Config.EditorImage;
-  if (IsAudioFile(file)) return Config.EditorAudio;
-  if (IsVideoFile(file)) return Config.EditorVideo;
-  return std::string();
-}
-
-}  // namespace
 
 bool TFormMain::ImagePropEnabled() const {
   return !currentFile_.empty() && (IsImageFile(currentFile_) || IsIconContainerFile(currentFile_));
@@ -68,7 +44,6 @@ void TFormMain::SetCommandRules() {
   c.SetRule("PopAutoWall", image);
   c.SetRule("FileProperties", [this] { return !currentFile_.empty(); });
   c.SetRule("CopyFilenames", [this] { return thumbView_->SelectedCount() > 0; });
-  c.SetRule("EditExternal", [this] { return !ExternalEditorFor(currentFile_).empty(); });
   // Open leaves out the program's own association.
   const auto verbs = [this] {
     const std::string ext = LowerExt(currentFile_);
@@ -81,9 +56,6 @@ void TFormMain::SetCommandRules() {
       if (!RunAssociationVerb(currentFile_, verb))
         LogLine("Shell " + std::string(verb) + ": nothing started for " + currentFile_);
     });
-  c.SetRule("Paste", ClipboardHoldsFiles);
-  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
-          [this] { commands_->Update(); });
 
   // The selection may have changed since the last UpdateCommands: menus take the state they
   // open with.

@@ -443,7 +443,7 @@ class FormMainNavigationTest : public test::TFormMainFixture {
     for (const char* name : fileRules) QVERIFY2(c.RuleHolds(name), name);
     QVERIFY(c.RuleHolds("CopyFilenames") && !c.RuleHolds("ExtractICOs"));
     QVERIFY(enabled(form, "SaveAsPNG"));  // bound
-    QVERIFY(!enabled(form, "CopyTo"));    // its rule holds, its command is still to come
+    QVERIFY(enabled(form, "CopyTo"));     // bound, and its rule holds
 
     // A text file: no image items in the pop-up, while the Image menu keeps its submenus.
     form.ThumbView()->SelectByName(notes);
