@@ -3,7 +3,10 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 #include <new>
+#include <vector>
 
 namespace pixolet {
 
@@ -11,6 +14,10 @@ namespace {
 
 // Rendered a step at a time, so the end (a loop back) is found within a few milliseconds.
 constexpr uint32_t kStepBytes = 4096;
+// Modules are small; a file larger than this is no module we play.
+constexpr size_t kMaxModuleBytes = size_t{64} << 20;
+// Where a ProTracker module's signature is.
+constexpr size_t kModSignature = 1080;
 
 }  // namespace
 
@@ -53,14 +60,31 @@ bool TModulePlayer::Started(int rate) {
 
 bool TModulePlayer::LoadFile(const std::string& fileName, int rate) {
   Release();
-  if (xmp_load_module(static_cast<xmp_context>(context_), fileName.c_str()) != 0) return false;
-  return Started(rate);
+  std::ifstream in(fileName, std::ios::binary);
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (!in || size <= 0 || static_cast<uintmax_t>(size) > kMaxModuleBytes) return false;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  return LoadMemory(bytes, rate);
 }
 
 bool TModulePlayer::LoadMemory(std::span<const uint8_t> bytes, int rate) {
   Release();
-  if (bytes.empty() || xmp_load_module_from_memory(static_cast<xmp_context>(context_), bytes.data(),
-                                                   static_cast<long>(bytes.size())) != 0)
+  if (bytes.empty() || bytes.size() > kMaxModuleBytes) return false;
+  // TakeTracker's modules of one to three channels ("TDZ1" to "TDZ3") are ProTracker modules
+  // that libxmp knows by the FastTracker name of the same channel count ("1CHN" to "3CHN").
+  std::vector<uint8_t> renamed;
+  if (bytes.size() >= kModSignature + 4 && std::memcmp(&bytes[kModSignature], "TDZ", 3) == 0 &&
+      bytes[kModSignature + 3] >= '1' && bytes[kModSignature + 3] <= '3') {
+    renamed.assign(bytes.begin(), bytes.end());
+    renamed[kModSignature] = bytes[kModSignature + 3];
+    std::memcpy(&renamed[kModSignature + 1], "CHN", 3);
+    bytes = renamed;
+  }
+  if (xmp_load_module_from_memory(static_cast<xmp_context>(context_), bytes.data(),
+                                  static_cast<long>(bytes.size())) != 0)
     return false;
   return Started(rate);
 }

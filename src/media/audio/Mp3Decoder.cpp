@@ -3,8 +3,16 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace pixolet {
+
+namespace {
+
+// Counting the frames of a file this size takes a few milliseconds.
+constexpr uintmax_t kScanLimit = 1 << 20;
+
+}  // namespace
 
 TMp3Decoder::~TMp3Decoder() {
   Close();
@@ -33,6 +41,12 @@ bool TMp3Decoder::Open(const std::string& fileName) {
   mpg123_format_none(handle_);
   mpg123_format(handle_, rate_, channels_, MPG123_ENC_SIGNED_16);
   endSample_ = -1;
+  // Without a header that counts the frames the length is a guess from the file's size, far
+  // off for short files with large tags; a short file is counted frame by frame (a large one
+  // would hold the user-interface thread too long, and its guess is close).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(fileName, ec);
+  if (!ec && size <= kScanLimit) mpg123_scan(handle_);
   return true;
 }
 

@@ -33,7 +33,10 @@ void TPlayerMod::Close() {
   Stop();
 }
 
+// The position starts at 0 here, not at Open's 1: a module of one order would otherwise be
+// finished at the first look.
 void TPlayerMod::Play() {
+  Position = 0;
   Mod_Play(0);
 }
 

@@ -133,9 +133,7 @@ void TPlayManager::PlayPause() {
       current_->Open();
       bar_.SetMax(current_->Length);
       opened_ = true;
-      const bool movieBackend =
-          currentKind_ == TBackendKind::MediaControl || currentKind_ == TBackendKind::QuickTime;
-      if (IsVideoFile(fileName_) && movieBackend) {
+      if (IsVideoFile(fileName_) && MovieBackend()) {
         hasVideo_ = true;
         bar_.VideoOpened();
       }
@@ -182,13 +180,19 @@ std::string TPlayManager::FormatTime(int32_t units) const {
   return FormatDuration(static_cast<uint32_t>(units / unit));
 }
 
+TVideoPlayer* TPlayManager::MovieBackend() const {
+  const bool movie =
+      currentKind_ == TBackendKind::MediaControl || currentKind_ == TBackendKind::QuickTime;
+  return movie ? dynamic_cast<TVideoPlayer*>(current_) : nullptr;
+}
+
 void TPlayManager::SetDisplay(void* panel, const TVideoRect& rect) {
-  if (auto* video = dynamic_cast<TVideoPlayer*>(current_)) video->SetDisplay(panel, rect);
+  if (TVideoPlayer* movie = MovieBackend()) movie->SetDisplay(panel, rect);
 }
 
 TVideoRect TPlayManager::GetVideoRect() const {
-  if (auto* video = dynamic_cast<TVideoPlayer*>(current_)) return video->VideoRect;
-  return {};
+  const TVideoPlayer* movie = MovieBackend();
+  return movie ? movie->VideoRect : TVideoRect{};
 }
 
 }  // namespace pixolet

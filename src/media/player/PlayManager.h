@@ -86,6 +86,8 @@ class TPlayManager {
  private:
   void ClearFlags();
   TGenericPlayer* BackendFor(TBackendKind kind);
+  // The current back-end when it is one of the movie kinds.
+  TVideoPlayer* MovieBackend() const;
 
   TPlayBar& bar_;
   TBackendFactory factory_;

@@ -25,11 +25,13 @@ void TBlackPanel::SetSuppressErase(bool on) {
 
 void TBlackPanel::paintEvent(QPaintEvent*) {}
 
-TPlayView::TPlayView(QWidget* parent) : TWindowControl(parent) {
+TPlayView::TPlayView(QWidget* parent) : TPlayView(parent, TBackendFactory()) {}
+
+TPlayView::TPlayView(QWidget* parent, TBackendFactory factory) : TWindowControl(parent) {
   setObjectName("MediaView");
   panel_ = new TBlackPanel(viewport());
   panel_->hide();
-  bar_ = new TInplacePlayer(viewport());
+  bar_ = new TInplacePlayer(viewport(), std::move(factory));
   bar_->SetDisplayPanel(panel_);
   bar_->OnVideoOpened = [this](TInplacePlayer&) { LayoutVideo(); };
   PlaceBar();

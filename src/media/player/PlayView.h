@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <string>
 
+#include "media/player/PlayManager.h"
 #include "widgets/WindowControl.h"
 
 namespace pixolet {
@@ -34,6 +35,8 @@ class TPlayView : public TWindowControl {
   Q_OBJECT
  public:
   explicit TPlayView(QWidget* parent = nullptr);
+  // With the back-ends a test gives.
+  TPlayView(QWidget* parent, TBackendFactory factory);
   ~TPlayView() override;
 
   const std::string& FileName() const { return fileName_; }
