@@ -44,6 +44,15 @@ class TFakeMovie : public TVideoPlayer {
   TVideoRect* display_;
 };
 
+// Shows the view with a client area (its viewport) of the given size.
+void ShowWithClient(TPlayView& view, QSize client) {
+  view.resize(client);
+  view.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&view));
+  view.resize(client + view.size() - view.viewport()->size());
+  QCOMPARE(view.viewport()->size(), client);
+}
+
 QMessageBox* ErrorBox() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->objectName() == "PlayError" && w->isVisible()) return qobject_cast<QMessageBox*>(w);
@@ -144,8 +153,7 @@ class PlayViewTest : public QObject {
   // timer waits after the seek without the window waiting.
   void draggingTheKnobSeeks() {
     TPlayView view;
-    view.resize(232, 200);  // a track of 200 pixels
-    view.show();
+    ShowWithClient(view, QSize(232, 200));  // a track of 200 pixels
     TInplacePlayer& bar = *view.Bar();
     QCOMPARE(bar.width(), 232);
     view.SetFileName(Corpus("ogg/pygame_house_lo.ogg"));
@@ -154,14 +162,16 @@ class PlayViewTest : public QObject {
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(124, 8));
     Click(bar, 8);
     QCOMPARE(bar.Max(), 7);
-    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(124, 8));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(124, 8), bar.mapToGlobal(QPointF(124, 8)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &press);
     QVERIFY(bar.Dragging());
     QCOMPARE(bar.Position(), 4);  // 3.5 to the even 4
     QVERIFY(!bar.PositionTimer()->isActive());
     QVERIFY(bar.Hint()->isVisible());
     QCOMPARE(bar.Hint()->text(), QString("00:04"));
     const QPoint global = bar.mapToGlobal(QPoint(124, 8));
-    QCOMPARE(bar.Hint()->pos(), global + QPoint(10, 10));
+    QCOMPARE(bar.Hint()->geometry().topLeft(), global + QPoint(10, 10));
     QCOMPARE(bar.Hint()->width(), bar.Hint()->fontMetrics().horizontalAdvance("00:04") + 7);
     QMouseEvent move(QEvent::MouseMove, QPointF(180, 8), bar.mapToGlobal(QPointF(180, 8)),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -195,7 +205,9 @@ class PlayViewTest : public QObject {
     QCOMPARE(bar.Position(), 0);
     QVERIFY(!bar.PositionTimer()->isActive());
     view.SetFileName("");
-    QCOMPARE(bar.Manager().Current(), nullptr);
+    QCOMPARE(bar.Manager().FileName(), std::string());
+    QVERIFY(!bar.Manager().Opened());
+    QVERIFY(view.Note().isEmpty());
   }
 
   // Without the sound device the user sees the error; nothing is left open.
@@ -240,12 +252,8 @@ class PlayViewTest : public QObject {
     TVideoRect display;
     TPlayView view(nullptr,
                    [&](TBackendKind) { return std::make_unique<TFakeMovie>(video, &display); });
-    view.SetShowScrollBars(false);
-    view.resize(400 + view.width() - view.viewport()->width(),
-                300 + view.height() - view.viewport()->height());
     view.SetStretchIfSmaller(stretch);
-    view.show();
-    QCOMPARE(view.viewport()->size(), QSize(400, 300));
+    ShowWithClient(view, QSize(400, 300));
     view.SetFileName("/nowhere/clip.avi");
     Click(*view.Bar(), 8);
     QVERIFY(view.Bar()->HasVideo());
