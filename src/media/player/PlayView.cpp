@@ -59,13 +59,13 @@ void TPlayView::SetFileName(const std::string& name) {
 void TPlayView::SetShrinkIfLarger(bool on) {
   if (on == shrinkIfLarger_) return;
   shrinkIfLarger_ = on;
-  if (bar_->Playing()) LayoutVideo();
+  if (bar_->Playing() && bar_->HasVideo()) LayoutVideo();
 }
 
 void TPlayView::SetStretchIfSmaller(bool on) {
   if (on == stretchIfSmaller_) return;
   stretchIfSmaller_ = on;
-  if (bar_->Playing()) LayoutVideo();
+  if (bar_->Playing() && bar_->HasVideo()) LayoutVideo();
 }
 
 void TPlayView::SaveFrame(const std::string& fileName) {

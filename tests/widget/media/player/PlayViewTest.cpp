@@ -184,6 +184,7 @@ class PlayViewTest : public QObject {
     QVERIFY(bar.Manager().Playing());
     QCOMPARE(bar.Position(), 5);
     QVERIFY(!bar.PositionTimer()->isActive());  // it runs again 500 ms later
+    QTRY_VERIFY(bar.PositionTimer()->isActive());
     QTRY_VERIFY_WITH_TIMEOUT(!bar.Manager().Playing(), 20000);
     QCOMPARE(bar.Position(), 0);
   }
@@ -261,6 +262,11 @@ class PlayViewTest : public QObject {
     QCOMPARE(view.Panel()->geometry(),
              QRect(QPoint((400 - shown.width()) / 2, (300 - 16 - shown.height()) / 2), shown));
     QCOMPARE(display, (TVideoRect{0, 0, shown.width(), shown.height()}));
+    // A fit option changed while the video plays lays it out again.
+    view.SetShrinkIfLarger(false);
+    const QSize unshrunk = stretch ? shown : video;
+    QCOMPARE(display, (TVideoRect{0, 0, unshrunk.width(), unshrunk.height()}));
+    view.SetShrinkIfLarger(true);
     view.resize(view.size() + QSize(100, 0));
     QVERIFY(view.Panel()->SuppressErase());
     QCOMPARE(view.Panel()->geometry().center().x(), view.viewport()->rect().center().x());
