@@ -12,6 +12,8 @@ packages=(
   libpng-dev libtiff-dev libspng-dev libjpeg-turbo-progs libtiff-tools nsis-common
   libmagickwand-6.q16-dev imagemagick libdeflate-dev libopenjp2-7-dev pngcheck libvips-dev
   gettext xvfb xauth locales dbus-daemon
+  libasound2-dev libvorbis-dev libmpg123-dev libxmp-dev
+  mpg123 vorbis-tools xmp
 )
 
 missing=()

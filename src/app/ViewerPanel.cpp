@@ -3,7 +3,6 @@
 #include "app/DockGrabber.h"
 
 #include <QDockWidget>
-#include <QLabel>
 #include <QMessageBox>
 #include <QStackedWidget>
 
@@ -11,50 +10,10 @@
 #include "app/CaptureStrip.h"
 #include "app/ImageToolsStrip.h"
 #include "media/doc/DocView.h"
+#include "media/player/PlayView.h"
 #include "settings/RegStore.h"
 
 namespace pixolet {
-
-namespace {
-
-// Holds a viewer's place until the viewer itself exists: shows the name it was given.
-class TViewerPlace : public QLabel, public TFileViewer {
- public:
-  TViewerPlace(const char* name, QWidget* parent) : QLabel(parent) {
-    setObjectName(name);
-    setAlignment(Qt::AlignCenter);
-    setWordWrap(true);
-  }
-  void SetFileName(const std::string& path) override {
-    fileName_ = path;
-    setText(QString::fromStdString(path));
-  }
-  const std::string& FileName() const override { return fileName_; }
-  QWidget* Widget() override { return this; }
-  void SetBackground(const QImage& picture) override {
-    picture_ = picture;
-    ApplyBackground();
-  }
-  void SetColor(const QColor& color) override {
-    color_ = color;
-    ApplyBackground();
-  }
-  void SetFitting(bool, bool) override {}
-
- private:
-  void ApplyBackground() {
-    QPalette pal = palette();
-    pal.setBrush(QPalette::Window, picture_.isNull() ? QBrush(color_) : QBrush(picture_));
-    setPalette(pal);
-    setAutoFillBackground(true);
-  }
-
-  std::string fileName_;
-  QImage picture_;
-  QColor color_;
-};
-
-}  // namespace
 
 // A view as one of the panel's viewers: every view of a file takes its name, background and
 // fitting the same way.
@@ -78,6 +37,10 @@ class TViewAdapter : public TFileViewer {
 };
 
 class TDocViewer : public TViewAdapter<TDocView> {
+  using TViewAdapter::TViewAdapter;
+};
+
+class TMediaViewer : public TViewAdapter<TPlayView> {
   using TViewAdapter::TViewAdapter;
 };
 
@@ -152,9 +115,10 @@ TViewerPanel::TViewerPanel(QWidget* parent) : QMainWindow(parent) {
   zoomViewer_ = std::make_unique<TZoomViewer>(zoomView);
   viewers_[0] = zoomViewer_.get();
   stack_->addWidget(zoomView);
-  auto* media = new TViewerPlace("MediaView", stack_);
-  viewers_[1] = media;
-  stack_->addWidget(media);
+  auto* playView = new TPlayView(stack_);
+  mediaViewer_ = std::make_unique<TMediaViewer>(playView);
+  viewers_[1] = mediaViewer_.get();
+  stack_->addWidget(playView);
   auto* docView = new TDocView(stack_);
   docViewer_ = std::make_unique<TDocViewer>(docView);
   viewers_[2] = docViewer_.get();
@@ -173,6 +137,10 @@ TViewerPanel::~TViewerPanel() {
 
 TZImageView* TViewerPanel::ZoomView() const {
   return static_cast<TZImageView*>(zoomViewer_->Widget());
+}
+
+TPlayView* TViewerPanel::PlayView() const {
+  return static_cast<TPlayView*>(mediaViewer_->Widget());
 }
 
 TDocView* TViewerPanel::DocView() const {

@@ -2,8 +2,7 @@
 // The viewer panel's contents: a nested main window whose centre holds the three viewers (media
 // view, document view, zooming image view), one shown at a time, and whose bottom holds the two
 // tool strips (image tools, capture tools) as dockable panels. Each viewer is reached through
-// TFileViewer; the zooming image view is also the image-tools strip's target. Viewers still to
-// come hold their place with a label showing the name they were given.
+// TFileViewer; the zooming image view is also the image-tools strip's target.
 // User-interface thread only.
 
 #include <QMainWindow>
@@ -21,6 +20,8 @@ class TCaptureStrip;
 class TDocView;
 class TDocViewer;
 class TImageToolsStrip;
+class TMediaViewer;
+class TPlayView;
 class TZImageView;
 class TZoomViewer;
 
@@ -57,12 +58,14 @@ class TViewerPanel : public QMainWindow {
   TImageToolsStrip* ImageToolsPages() const { return imageToolsPages_; }
   TCaptureStrip* CaptureControls() const { return captureControls_; }
   TZImageView* ZoomView() const;
+  TPlayView* PlayView() const;
   TDocView* DocView() const;
 
  private:
   QStackedWidget* stack_;
   TFileViewer* viewers_[3];
   std::unique_ptr<TZoomViewer> zoomViewer_;
+  std::unique_ptr<TMediaViewer> mediaViewer_;
   std::unique_ptr<TDocViewer> docViewer_;
   QDockWidget* imageTools_;
   QDockWidget* videoCapture_;

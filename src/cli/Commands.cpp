@@ -22,6 +22,8 @@ const std::vector<Command>& Commands() {
        RunThumbs},
       {"thumb", "thumb FILE OUT [--size WxH] [--filter N]  one thumbnail (filter 0-6: resampled)",
        RunThumb},
+      {"play", "play FILE [--device NAME] [--seek SECONDS]  play an audio file to its end",
+       RunPlay},
   };
   return kCommands;
 }

@@ -44,4 +44,8 @@ int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // thumb FILE OUT [--size WxH] [--filter N]: MakeThumbnail, or LoadFitted with the filter.
 int RunThumb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// play FILE [--device NAME] [--seek SECONDS]: plays to the end; prints backend, length, time
+// and the final position.
+int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace pixolet::cli

@@ -1,0 +1,136 @@
+#include "media/audio/PlayerOgg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "media/audio/OggDecode.h"
+
+namespace pixolet {
+
+namespace {
+
+int32_t RoundSeconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  return static_cast<int32_t>(std::min(std::nearbyint(seconds), 2147483647.0));
+}
+
+}  // namespace
+
+TPlayerOgg::TPlayerOgg(TPost owner, TDeviceFactory device)
+    : owner_(std::move(owner)),
+      device_(std::move(device)),
+      decoder_(std::make_unique<OggVorbis_File>()) {}
+
+TPlayerOgg::~TPlayerOgg() {
+  Release();
+}
+
+void TPlayerOgg::Init() {
+  TimeUnit = 1;
+}
+
+void TPlayerOgg::Done() {}
+
+void TPlayerOgg::Release() {
+  waveOut_.reset();  // first: its device thread may be decoding
+  if (decoderOpen_) {
+    decoderOpen_ = false;
+    ov_clear(decoder_.get());
+  }
+  stream_.reset();
+  opened_ = false;
+}
+
+void TPlayerOgg::Open() {
+  Position = 0;
+  playedMs_ = 0;
+  ended_ = false;
+  if (opened_) Release();
+  stream_ = std::make_unique<TFileReadStream>(FileName);
+  if (ov_open_callbacks(&stream_, decoder_.get(), nullptr, 0, OggStreamCallbacks()) != 0) {
+    stream_.reset();
+    return;
+  }
+  decoderOpen_ = true;
+  Length = RoundSeconds(ov_time_total(decoder_.get(), -1));
+  const vorbis_info* info = ov_info(decoder_.get(), -1);
+  try {
+    waveOut_ =
+        std::make_unique<TWaveOut>(owner_, device_ ? device_() : MakeWaveDevice(WaveDeviceName()));
+    // More than two channels play as their front pair.
+    waveOut_->SetFormat(info && info->channels >= 2,
+                        info && info->rate > 0 ? static_cast<uint32_t>(info->rate) : 0, 16);
+    waveOut_->OnData = [this](TWaveOut&, TWaveFill& fill) {
+      return FillFromVorbis(*decoder_, fill.data, fill.capacity, fill.mark);
+    };
+    waveOut_->OnDone = [this](TWaveOut&, const TWaveDone& done) {
+      if (done.played) playedMs_ = done.mark;
+      if (done.end) ended_ = true;
+    };
+    waveOut_->Open();
+  } catch (...) {
+    // Nothing stays open when the sound cannot be played.
+    Release();
+    Length = 0;
+    throw;
+  }
+  opened_ = true;
+}
+
+void TPlayerOgg::Close() {
+  if (!opened_) return;
+  Position = 0;
+  Release();
+}
+
+void TPlayerOgg::Play() {
+  if (!opened_) return;
+  ended_ = false;
+  waveOut_->Restart();
+  waveOut_->Start();
+}
+
+void TPlayerOgg::Pause() {
+  if (opened_) waveOut_->Pause();
+}
+
+void TPlayerOgg::Resume() {
+  if (opened_) waveOut_->Restart();
+}
+
+void TPlayerOgg::Stop() {
+  if (!opened_) return;
+  Position = 0;
+  playedMs_ = 0;
+  ended_ = false;
+  waveOut_->Reset();
+  ov_time_seek(decoder_.get(), 0.0);
+  waveOut_->Pause();
+}
+
+void TPlayerOgg::Seek(int32_t position) {
+  if (!opened_) return;
+  Position = position;
+  playedMs_ = int64_t{position} * 1000;
+  ended_ = false;
+  waveOut_->Reset();
+  waveOut_->Pause();
+  // A position past the end (the length is rounded) goes to the end.
+  const double total = ov_time_total(decoder_.get(), -1);
+  const double seconds = std::max(0.0, std::min<double>(position, total > 0 ? total : 0));
+  if (ov_time_seek(decoder_.get(), seconds) != 0)
+    ov_pcm_seek(decoder_.get(), std::max<ogg_int64_t>(0, ov_pcm_total(decoder_.get(), -1)));
+  waveOut_->Restart();
+  waveOut_->Start();
+}
+
+int32_t TPlayerOgg::GetPosition() {
+  Position = opened_ ? RoundSeconds(playedMs_ / 1000.0) : Position;
+  return Position;
+}
+
+bool TPlayerOgg::IsFinished() {
+  return opened_ ? ended_ : TGenericPlayer::IsFinished();
+}
+
+}  // namespace pixolet
