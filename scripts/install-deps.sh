@@ -11,6 +11,7 @@ packages=(
   zlib1g-dev libjpeg62-turbo-dev libsqlite3-dev
   libpng-dev libtiff-dev libspng-dev libjpeg-turbo-progs libtiff-tools nsis-common
   libmagickwand-6.q16-dev imagemagick libdeflate-dev libopenjp2-7-dev pngcheck libvips-dev
+  libexiv2-dev libvips-tools
   gettext xvfb xauth locales
 )
 
