@@ -44,4 +44,9 @@ int RunThumbs(const std::vector<std::string>& args, std::ostream& out, std::ostr
 // thumb FILE OUT [--size WxH] [--filter N]: MakeThumbnail, or LoadFitted with the filter.
 int RunThumb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// convert [options] FILE...: the batch converter (tools/convert); prints "converted N" and
+// "skipped N"; exits 130 when Ctrl+C cancelled it.
+extern const char ConvertUsage[];
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace pixolet::cli

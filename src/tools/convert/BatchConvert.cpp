@@ -60,6 +60,7 @@ bool TBatchConvert::Run(TToolProgress& progress) {
   TConvertWork work;
   work.Picture.Rule = {Resample, MaxWidth, MaxHeight, Stretch, Filter};
   work.Picture.AutoRotate = AutoRotate;
+  work.Picture.ScaledJpeg = ScaledJpeg;
   work.Format = Format;
   work.Quality = Quality;
   work.Collision = Collision;

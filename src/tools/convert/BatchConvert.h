@@ -36,6 +36,9 @@ class TBatchConvert {
   // Beyond the dialog's original fields.
   bool AutoRotate = true;  // turn photos upright by their EXIF orientation first
   int Threads = 0;         // workers; 0: one per core this process may use
+  // JPEGs reduced by 4 or more decode at a reduced scale (much faster, close to the full decode
+  // but not equal to it); false decodes them whole.
+  bool ScaledJpeg = true;
 
   // Converts every file; true when not cancelled. Progress: Begin("Converting ...", number of
   // files, Cancel shown), one Step per file, End (also when a failure ends the run). Files that
