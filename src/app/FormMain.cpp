@@ -17,7 +17,6 @@
 
 #include "Graphs/Viewers/ZImageView.h"
 #include "app/DockGrabber.h"
-#include "app/FormProgress.h"
 #include "app/MainCommands.h"
 #include "app/MainKeys.h"
 #include "app/MainLayout.h"
@@ -31,6 +30,7 @@
 #include "settings/Config.h"
 #include "settings/RegStore.h"
 #include "tools/ActionManager.h"
+#include "widgets/FormProgress.h"
 
 namespace pixolet {
 

@@ -6,10 +6,6 @@ TActionContactPrint::TActionContactPrint()
     : TActionItem("Contact Print", 35, kImageKinds, "Print a contact sheet of the selected images",
                   "view-grid") {}
 
-TActionConvert::TActionConvert()
-    : TActionItem("Convert & Resample", 36, kImageKinds, "Convert and resample the selected images",
-                  "image-x-generic") {}
-
 TActionAlbum::TActionAlbum()
     : TActionItem("HTML Album", 23, kImageKinds, "Create an HTML album of the selected images",
                   "text-html") {}

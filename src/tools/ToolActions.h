@@ -3,6 +3,7 @@
 // their indices are fixed: 0 Contact Print, 1 Convert & Resample, 2 HTML Album, 3 Create File
 // List, 4 Print, 5 Slideshow. User-interface thread only.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,9 +27,21 @@ class TActionContactPrint : public TActionItem {
   TActionContactPrint();
 };
 
+class TFormConvert;
+
+// Convert & Resample: the dialog (made on first use, kept), then the conversion with the
+// progress window (convert/ActionConvert.cpp).
 class TActionConvert : public TActionItem {
  public:
   TActionConvert();
+  ~TActionConvert() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  // The dialog once the action has run (for tests).
+  TFormConvert* Form() const { return form_.get(); }
+
+ private:
+  std::unique_ptr<TFormConvert> form_;
 };
 
 class TActionAlbum : public TActionItem {

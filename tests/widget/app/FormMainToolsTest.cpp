@@ -2,14 +2,21 @@
 // and Slideshow commands built from it, disabled while their tool is not built.
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <filesystem>
 
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
+#include "browse/thumbs/ThumbView.h"
+#include "support/TestHome.h"
+#include "support/TestPictures.h"
 #include "tools/ActionManager.h"
 #include "tools/ToolActions.h"
+#include "tools/convert/FormConvert.h"
 #include "widget/app/FormMainFixture.h"
 
 using namespace pixolet;
@@ -64,6 +71,41 @@ class FormMainToolsTest : public test::TFormMainFixture {
       QVERIFY2(!form.Commands()->Action(name)->isEnabled(), name);
     QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Print")));
     QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Slideshow")));
+  }
+
+  // The Tools menu's Convert & Resample gets the folder's pictures, or the selected ones, in
+  // view order; never "..", folders or files of other kinds.
+  void convertReceivesTheViewsPictures() {
+    const std::string dir = MakeDir("Pics");
+    MakeDir("Pics/Sub");
+    for (const char* name : {"b.bmp", "a.bmp", "c.bmp"})
+      test::FlatPicture(8, 8, {1, 2, 3, 0}).SaveToFile(std::filesystem::path(dir) / name);
+    test::writeFile("Pics/notes.txt", "text");
+    TFormMain form;
+    form.OpenPath(dir + "/");
+    TThumbView& view = *form.ThumbView();
+    QTRY_VERIFY(view.ScanComplete());
+    QAction* convert = form.Commands()->Menu("ToolsMenu")->actions()[kActionConvert];
+    QVERIFY(convert->isEnabled());
+    auto& action = static_cast<TActionConvert&>(form.Actions()->Item(kActionConvert));
+
+    std::vector<std::string> received;
+    auto take = [&] {
+      QTimer::singleShot(0, [&] {
+        received = action.Form()->Files();
+        action.Form()->reject();
+      });
+    };
+    take();
+    convert->trigger();
+    QCOMPARE(received, (std::vector<std::string>{dir + "/a.bmp", dir + "/b.bmp", dir + "/c.bmp"}));
+
+    view.SelectAll();  // ".." and the folder among them
+    for (int i = 0; i < view.ItemCount(); ++i)
+      if (view.Items(i).Name == "b.bmp") view.Items(i).Selected = false;
+    take();
+    convert->trigger();
+    QCOMPARE(received, (std::vector<std::string>{dir + "/a.bmp", dir + "/c.bmp"}));
   }
 };
 
