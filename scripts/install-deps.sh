@@ -14,6 +14,7 @@ packages=(
   gettext xvfb xauth locales dbus-daemon
   libasound2-dev libvorbis-dev libmpg123-dev libxmp-dev
   mpg123 vorbis-tools xmp
+  libexiv2-dev libvips-tools
 )
 
 missing=()

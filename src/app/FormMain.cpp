@@ -17,7 +17,6 @@
 
 #include "Graphs/Viewers/ZImageView.h"
 #include "app/DockGrabber.h"
-#include "app/FormProgress.h"
 #include "app/MainCommands.h"
 #include "app/MainKeys.h"
 #include "app/MainLayout.h"
@@ -30,6 +29,8 @@
 #include "platform/text/TextUtil.h"
 #include "settings/Config.h"
 #include "settings/RegStore.h"
+#include "tools/ActionManager.h"
+#include "widgets/FormProgress.h"
 
 namespace pixolet {
 
@@ -80,6 +81,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   ApplyViewSettings();
   setAcceptDrops(true);
   BindCommands();
+  CreateToolActions();
   SetProgressOwner(this);
   UpdateCommands();
   // A logout may close the display before the window is closed: save when the session asks.
@@ -94,6 +96,7 @@ TFormMain::~TFormMain() {
   thumbView_->OnProgressBegin = nullptr;
   thumbView_->OnProgress = nullptr;
   thumbView_->OnProgressEnd = nullptr;
+  thumbView_->OnItemDblClick = nullptr;
   shellTree_->OnChange = nullptr;
 }
 

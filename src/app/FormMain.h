@@ -8,6 +8,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class QSystemTrayIcon;
 
 namespace pixolet {
 
+class TActionManager;
 class TFileClipboard;
 class TMainCommands;
 class TMainLayout;
@@ -90,6 +92,8 @@ class TFormMain : public QMainWindow {
   TViewerPanel* Viewers() const { return viewerPanel_; }
   TMainLayout* Layout() const { return layout_; }
   TMainCommands* Commands() const { return commands_; }
+  // The tool actions (Tools menu, Print, Slideshow).
+  TActionManager* Actions() const { return actions_.get(); }
   QDockWidget* PanelFolders() const { return panelFolders_; }
   QDockWidget* PanelViewer() const { return panelViewer_; }
   QDockWidget* PanelBasket() const { return panelBasket_; }
@@ -139,6 +143,12 @@ class TFormMain : public QMainWindow {
   void ApplyViewSettings();
   void ApplyFitting();
 
+  // FormMainTools.cpp
+  void CreateToolActions();
+  // Runs the action with the files of the thumbnail view (or prints the shown image).
+  void RunAction(int index);
+  void RunSlideshowFrom(int index);
+
   // FormMainImage.cpp
   void BindImageCommands();
   // The rule of the Image Properties button: a current file that is an image or holds icons.
@@ -156,6 +166,7 @@ class TFormMain : public QMainWindow {
   TViewerPanel* viewerPanel_ = nullptr;
   TMainLayout* layout_ = nullptr;
   TMainCommands* commands_ = nullptr;
+  std::unique_ptr<TActionManager> actions_;
   QLabel* statusPanel0_ = nullptr;
   QLabel* statusPanel1_ = nullptr;
   QProgressBar* gauge_ = nullptr;

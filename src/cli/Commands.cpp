@@ -11,6 +11,14 @@ namespace {
 void (*gMetafileStarter)() = nullptr;
 }  // namespace
 
+const char ConvertUsage[] =
+    "convert [--format bmp|jpg|tif] [--fit WxH] [--stretch] [--quality Q] [--filter N]\n"
+    "          [--to FOLDER] [--naming 0|1|2 --prefix P --suffix S --digits D] [--collision 0..3]\n"
+    "          [--no-rotate] [--exact] [--threads N] FILE...\n"
+    "                   convert and resample pictures (naming: 0 replace extension, 1 append\n"
+    "                   it, 2 numbered; collision: 0 overwrite, 1 auto rename, 2 make backup,\n"
+    "                   3 don't process; --exact: JPEGs decoded whole, never reduced)";
+
 const std::vector<Command>& Commands() {
   static const std::vector<Command> kCommands = {
       {"kind", "kind NAME...     kind value and type description of each file name", RunKind},
@@ -24,6 +32,7 @@ const std::vector<Command>& Commands() {
        RunThumb},
       {"play", "play FILE [--device NAME] [--seek SECONDS]  play an audio file to its end",
        RunPlay},
+      {"convert", ConvertUsage, RunConvert},
   };
   return kCommands;
 }

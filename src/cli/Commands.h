@@ -47,5 +47,9 @@ int RunThumb(const std::vector<std::string>& args, std::ostream& out, std::ostre
 // play FILE [--device NAME] [--seek SECONDS]: plays to the end; prints backend, length, time
 // and the final position.
 int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// convert [options] FILE...: the batch converter (tools/convert); prints "converted N" and
+// "skipped N"; exits 130 when Ctrl+C cancelled it.
+extern const char ConvertUsage[];
+int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace pixolet::cli

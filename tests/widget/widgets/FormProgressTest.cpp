@@ -1,4 +1,4 @@
-// The shared progress window.
+// The shared progress window of long operations.
 
 #include <QLabel>
 #include <QMainWindow>
@@ -6,18 +6,22 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "app/FormProgress.h"
-#include "widget/app/FormMainFixture.h"
+#include "support/TestHome.h"
+#include "widgets/FormProgress.h"
 
 using namespace pixolet;
 
-class FormMainProgressTest : public test::TFormMainFixture {
+class FormProgressTest : public QObject {
   Q_OBJECT
  private slots:
+  void init() { test::makeFreshHome(); }
+  void cleanup() { test::removeFreshHome(); }
+
   void beginStepCancelEnd() {
     QMainWindow owner;
     owner.setGeometry(100, 100, 800, 600);
-    ShowAndWait(owner);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&owner));
     SetProgressOwner(&owner);
 
     ProgressBegin("Converting ...", 10, true);
@@ -66,8 +70,5 @@ class FormMainProgressTest : public test::TFormMainFixture {
   }
 };
 
-int main(int argc, char** argv) {
-  return test::RunFormMainTest<FormMainProgressTest>(argc, argv);
-}
-
-#include "FormMainProgressTest.moc"
+QTEST_MAIN(FormProgressTest)
+#include "FormProgressTest.moc"

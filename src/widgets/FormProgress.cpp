@@ -1,4 +1,4 @@
-#include "app/FormProgress.h"
+#include "widgets/FormProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,0 +1,70 @@
+#pragma once
+// The six tool actions and their identities. The main window registers them in this order, so
+// their indices are fixed: 0 Contact Print, 1 Convert & Resample, 2 HTML Album, 3 Create File
+// List, 4 Print, 5 Slideshow. User-interface thread only.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/ActionManager.h"
+
+namespace pixolet {
+
+inline constexpr int kActionContactPrint = 0;
+inline constexpr int kActionConvert = 1;
+inline constexpr int kActionAlbum = 2;
+inline constexpr int kActionFileList = 3;
+inline constexpr int kActionPrint = 4;
+inline constexpr int kActionSlideshow = 5;
+
+// Images and icon containers (TFileKind 1 | 2), and every kind.
+inline constexpr uint32_t kImageKinds = 3;
+inline constexpr uint32_t kEveryKind = 0xFFFF;
+
+class TActionContactPrint : public TActionItem {
+ public:
+  TActionContactPrint();
+};
+
+class TFormConvert;
+
+// Convert & Resample: the dialog (made on first use, kept), then the conversion with the
+// progress window (convert/ActionConvert.cpp).
+class TActionConvert : public TActionItem {
+ public:
+  TActionConvert();
+  ~TActionConvert() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  // The dialog once the action has run (for tests).
+  TFormConvert* Form() const { return form_.get(); }
+
+ private:
+  std::unique_ptr<TFormConvert> form_;
+};
+
+class TActionAlbum : public TActionItem {
+ public:
+  TActionAlbum();
+};
+
+class TActionFileList : public TActionItem {
+ public:
+  TActionFileList();
+};
+
+class TActionPrint : public TActionItem {
+ public:
+  TActionPrint();
+};
+
+class TActionSlideshow : public TActionItem {
+ public:
+  TActionSlideshow();
+};
+
+// Registers the six actions in the order above.
+void RegisterToolActions(TActionManager& manager);
+
+}  // namespace pixolet

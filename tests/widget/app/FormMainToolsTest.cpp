@@ -1,0 +1,116 @@
+// The tool actions in the main window: the registry's six actions, the Tools menu and the Print
+// and Slideshow commands built from it, disabled while their tool is not built.
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <filesystem>
+
+#include "app/FormMain.h"
+#include "app/MainCommands.h"
+#include "browse/thumbs/ThumbView.h"
+#include "support/TestHome.h"
+#include "support/TestPictures.h"
+#include "tools/ActionManager.h"
+#include "tools/ToolActions.h"
+#include "tools/convert/FormConvert.h"
+#include "widget/app/FormMainFixture.h"
+
+using namespace pixolet;
+
+class FormMainToolsTest : public test::TFormMainFixture {
+  Q_OBJECT
+ private slots:
+  void registryHoldsTheSixActionsInOrder() {
+    TFormMain form;
+    TActionManager* actions = form.Actions();
+    QVERIFY(actions);
+    QCOMPARE(TActionManager::Instance(), actions);
+    struct {
+      const char* caption;
+      int imageIndex;
+      uint32_t kinds;
+    } expected[] = {{"Contact Print", 35, 3}, {"Convert & Resample", 36, 3},
+                    {"HTML Album", 23, 3},    {"Create File List", 37, 0xFFFF},
+                    {"Print", 5, 3},          {"Slideshow", 13, 3}};
+    QCOMPARE(actions->Count(), 6);
+    for (int i = 0; i < 6; ++i) {
+      QCOMPARE(actions->Item(i).Caption, std::string(expected[i].caption));
+      QCOMPARE(actions->Item(i).ImageIndex, expected[i].imageIndex);
+      QCOMPARE(actions->Item(i).Kinds, expected[i].kinds);
+      QVERIFY(!actions->Item(i).Hint.empty());
+      QVERIFY(!actions->Item(i).IconName.empty());
+    }
+    QCOMPARE(kActionPrint, 4);
+    QCOMPARE(kActionSlideshow, 5);
+  }
+
+  void toolsMenuListsTheActionsAboveSettings() {
+    TFormMain form;
+    const QList<QAction*> items = form.Commands()->Menu("ToolsMenu")->actions();
+    QCOMPARE(items.size(), 8);
+    const char* captions[] = {"Contact Print", "Convert && Resample",
+                              "HTML Album",    "Create File List",
+                              "Print",         "Slideshow"};
+    for (int i = 0; i < 6; ++i) {
+      QCOMPARE(items[i]->text(), QString(captions[i]));
+      QCOMPARE(items[i]->data().toInt(), i);  // the tag is the index
+      QVERIFY(!items[i]->toolTip().isEmpty());
+      // Only built tools can be run.
+      QCOMPARE(items[i]->isEnabled(), form.Actions()->Item(i).Built());
+    }
+    QVERIFY(items[6]->isSeparator());
+    QVERIFY(items[6]->isVisible());
+    QCOMPARE(items[7], form.Commands()->Action("Settings"));
+
+    // Print and Slideshow are not built: their buttons and menu items stay disabled.
+    for (const char* name : {"Print", "PopPrint", "Slideshow"})
+      QVERIFY2(!form.Commands()->Action(name)->isEnabled(), name);
+    QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Print")));
+    QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Slideshow")));
+  }
+
+  // The Tools menu's Convert & Resample gets the folder's pictures, or the selected ones, in
+  // view order; never "..", folders or files of other kinds.
+  void convertReceivesTheViewsPictures() {
+    const std::string dir = MakeDir("Pics");
+    MakeDir("Pics/Sub");
+    for (const char* name : {"b.bmp", "a.bmp", "c.bmp"})
+      test::FlatPicture(8, 8, {1, 2, 3, 0}).SaveToFile(std::filesystem::path(dir) / name);
+    test::writeFile("Pics/notes.txt", "text");
+    TFormMain form;
+    form.OpenPath(dir + "/");
+    TThumbView& view = *form.ThumbView();
+    QTRY_VERIFY(view.ScanComplete());
+    QAction* convert = form.Commands()->Menu("ToolsMenu")->actions()[kActionConvert];
+    QVERIFY(convert->isEnabled());
+    auto& action = static_cast<TActionConvert&>(form.Actions()->Item(kActionConvert));
+
+    std::vector<std::string> received;
+    auto take = [&] {
+      QTimer::singleShot(0, [&] {
+        received = action.Form()->Files();
+        action.Form()->reject();
+      });
+    };
+    take();
+    convert->trigger();
+    QCOMPARE(received, (std::vector<std::string>{dir + "/a.bmp", dir + "/b.bmp", dir + "/c.bmp"}));
+
+    view.SelectAll();  // ".." and the folder among them
+    for (int i = 0; i < view.ItemCount(); ++i)
+      if (view.Items(i).Name == "b.bmp") view.Items(i).Selected = false;
+    take();
+    convert->trigger();
+    QCOMPARE(received, (std::vector<std::string>{dir + "/a.bmp", dir + "/c.bmp"}));
+  }
+};
+
+int main(int argc, char** argv) {
+  return test::RunFormMainTest<FormMainToolsTest>(argc, argv);
+}
+
+#include "FormMainToolsTest.moc"
