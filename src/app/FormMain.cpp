@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -80,6 +79,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   CreateTrayIcon();
   ApplyViewSettings();
   setAcceptDrops(true);
+  CreateDragAndDrop();
   BindCommands();
   CreateToolActions();
   SetProgressOwner(this);
@@ -283,19 +283,6 @@ void TFormMain::closeEvent(QCloseEvent* event) {
   SaveState();
   event->accept();
   QCoreApplication::quit();
-}
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TFormMain::dropEvent(QDropEvent* event) {
-  std::vector<std::string> names;
-  for (const QUrl& url : event->mimeData()->urls())
-    if (url.isLocalFile()) names.push_back(url.toLocalFile().toStdString());
-  if (names.empty()) return;
-  event->acceptProposedAction();
-  DropFiles(names);
 }
 
 void TFormMain::Exit() {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FolderHistory.h"
@@ -30,6 +31,7 @@ class TShellTreeView;
 class TShellTreeNode;
 class TThumbView;
 class TViewerPanel;
+struct TDropPlan;
 
 enum class TFolderSource { Tree, View };
 
@@ -105,8 +107,6 @@ class TFormMain : public QMainWindow {
   void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
   void CreateStatusBar();
@@ -156,6 +156,25 @@ class TFormMain : public QMainWindow {
   bool SelectionCommandsEnabled() const;
   void SaveFileAs(int format);
   void SaveViewAs(int format);
+
+  // drag and drop (FormMainDrops.cpp): drops on tree nodes and folder items move or copy the
+  // files there; other programs' files dropped elsewhere open their folder.
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void CreateDragAndDrop();
+  TDropPlan PlanNodeDrop(const QDropEvent* event, int x, int y) const;
+  TDropPlan PlanItemDrop(const QDropEvent* event, int x, int y) const;
+  void AcceptDrop(QDropEvent* event, const TDropPlan& plan);
+  bool OpensHere(QDropEvent* event) const;
+  void CarryOutDrop(const TDropPlan& plan);
+  bool TransferFiles(const TDropPlan& plan, std::vector<std::pair<std::string, std::string>>* done);
+  void MoveTreeFolder(const TDropPlan& plan);
+  void MoveIntoFolder(const TDropPlan& plan);
+  void MoveViewedFile(const TDropPlan& plan);
 
   QSystemTrayIcon* trayIcon_ = nullptr;
   QDockWidget* panelFolders_ = nullptr;

@@ -24,7 +24,7 @@ void ShowErrors(QWidget* owner, const TFileOpResult& result) {
 
 bool Run(TGXOperation what, const std::vector<std::string>& files,
          const std::vector<std::string>& destination, TGXOpFlags flags, const char* title,
-         QWidget* owner) {
+         QWidget* owner, TFilesDone* done = nullptr) {
   if (files.empty()) return false;
   TGXFileOperation operation;
   operation.FileOperation = what;
@@ -32,9 +32,11 @@ bool Run(TGXOperation what, const std::vector<std::string>& files,
   operation.Destination = destination;
   operation.OpFlags = std::move(flags);
   operation.ProgressTitle = title;
-  const bool done = ExecuteWithProgress(operation, owner);
+  const bool succeeded = ExecuteWithProgress(operation, owner);
+  if (done)
+    for (const auto& [from, to] : operation.Result().Done) done->emplace_back(from, to);
   ShowErrors(owner, operation.Result());
-  return done;
+  return succeeded;
 }
 
 TGXOpFlags CopyFlags() {
@@ -45,12 +47,14 @@ TGXOpFlags CopyFlags() {
 
 }  // namespace
 
-bool CopyFilesTo(const std::vector<std::string>& files, const std::string& folder, QWidget* owner) {
-  return Run(TGXOperation::foCopy, files, {folder}, CopyFlags(), "Copying", owner);
+bool CopyFilesTo(const std::vector<std::string>& files, const std::string& folder, QWidget* owner,
+                 TFilesDone* done) {
+  return Run(TGXOperation::foCopy, files, {folder}, CopyFlags(), "Copying", owner, done);
 }
 
-bool MoveFilesTo(const std::vector<std::string>& files, const std::string& folder, QWidget* owner) {
-  return Run(TGXOperation::foMove, files, {folder}, CopyFlags(), "Moving", owner);
+bool MoveFilesTo(const std::vector<std::string>& files, const std::string& folder, QWidget* owner,
+                 TFilesDone* done) {
+  return Run(TGXOperation::foMove, files, {folder}, CopyFlags(), "Moving", owner, done);
 }
 
 bool DeleteFiles(const std::vector<std::string>& files, QWidget* owner, TDeleteMode mode) {

@@ -5,18 +5,22 @@
 // Each returns true when every item was done and nothing was cancelled.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QWidget;
 
 namespace pixolet {
 
+// Each item done: its path, and where it went (a renamed copy has its new name there).
+using TFilesDone = std::vector<std::pair<std::string, std::string>>;
+
 // Into the folder; a name in use gives a renamed copy when DuplicateAction is 1, else the
-// question.
+// question. done, when given, receives the items done.
 bool CopyFilesTo(const std::vector<std::string>& files, const std::string& folder,
-                 QWidget* owner = nullptr);
+                 QWidget* owner = nullptr, TFilesDone* done = nullptr);
 bool MoveFilesTo(const std::vector<std::string>& files, const std::string& folder,
-                 QWidget* owner = nullptr);
+                 QWidget* owner = nullptr, TFilesDone* done = nullptr);
 
 enum class TDeleteMode {
   Settings,    // DeletePermanently decides trash or not, DeleteNoWarn the confirmation

@@ -16,6 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TDocumentText doc = DecodeDocument(kind, bytes, "");
     for (char16_t c : doc.plain)
       if (c == u'\r') __builtin_trap();
+    // Decoded a piece at a time, the text is the same.
+    if (doc.rich) continue;
+    TTextPieces pieces(bytes, kind == TDocKind::Oem, "");
+    std::u16string joined;
+    const size_t pieceBytes = size == 0 ? 4 : 4 + data[0] % 29;
+    while (!pieces.Done()) joined += pieces.Next(pieceBytes);
+    if (joined != doc.plain) __builtin_trap();
   }
   std::u16string out;
   for (int page : {1252, 1251, 437, 932, 65001}) TCodePageDecoder(page).Append(bytes, out);

@@ -3,7 +3,8 @@
 // loader-framework formats and DICOM files, keeps a reference image beside the working image
 // (Picture()) for the image operations, and offers area zoom: a source rectangle of the picture
 // fills the client, with a navigator border showing where it lies (left drag pans, right drag
-// selects the next rectangle, double click shows the whole picture again).
+// selects the next rectangle, double click shows the whole picture again). Outside area zoom, a
+// left drag on a picture that fits the view drags the file out (ZImageViewDrag.cpp).
 //
 // The operations (rotate or flip, scale, brightness, contrast, hue, saturation, effects) work
 // from the reference image, so sliders moved back and forth never accumulate rounding. The
@@ -77,6 +78,8 @@ class TZImageView : public TPictureView {
   QSize NaturalSize() const;
   // Whether a decode with more pixels is under way.
   bool DetailPending() const { return decoding_; }
+  // A left press waits for the mouse to move past the drag threshold to drag the file out.
+  bool FileDragPending() const { return fileDragPending_; }
   // What area zoom samples: the working image, or the same picture with more pixels when
   // the reference holds them.
   const TBitmap& ZoomPicture();
@@ -124,6 +127,11 @@ class TZImageView : public TPictureView {
   void DecodeDone(unsigned generation, std::shared_ptr<TBitmap> picture, size_t stepsDone);
   void ZoomNeedsPixels(const TRect& target);
 
+  // ZImageViewDrag.cpp
+  void FileDragPress(QMouseEvent* event);
+  // True when the move belongs to a file drag (waiting for the threshold, or started now).
+  bool FileDragMove(QMouseEvent* event);
+
   TBitmap reference_;
   TBitmap scratch_;      // the current operation's result (reference's size)
   TBitmap filtered_;     // an effect's output before it is stretched over the reference's size
@@ -152,6 +160,8 @@ class TZImageView : public TPictureView {
   TZoomMouse zoomMouse_ = zmIdle;
   QPoint pressPoint_;
   QPoint lastPoint_;
+  bool fileDragPending_ = false;
+  QPoint fileDragStart_;
 };
 
 }  // namespace pixolet

@@ -98,20 +98,23 @@ void TZImageView::PaintZoomed(QPainter& painter) {
 }
 
 void TZImageView::mousePressEvent(QMouseEvent* event) {
-  if (zoomEnabled_)
+  if (zoomEnabled_) {
     ZoomPress(event);
-  else
+  } else {
     TPictureView::mousePressEvent(event);
+    FileDragPress(event);
+  }
 }
 
 void TZImageView::mouseMoveEvent(QMouseEvent* event) {
   if (zoomEnabled_)
     ZoomMove(event);
-  else
+  else if (!FileDragMove(event))
     TPictureView::mouseMoveEvent(event);
 }
 
 void TZImageView::mouseReleaseEvent(QMouseEvent* event) {
+  fileDragPending_ = false;
   if (zoomEnabled_)
     ZoomRelease(event);
   else

@@ -446,20 +446,22 @@ void TThumbView::dragEnterEvent(QDragEnterEvent* event) {
   dragMoveEvent(event);
 }
 
+// The owner accepts by setting Accept, after choosing the drop action it will carry out.
 void TThumbView::dragMoveEvent(QDragMoveEvent* event) {
   bool accept = false;
   const QPoint p = event->position().toPoint();
   if (OnDragOver) OnDragOver(this, event, p.x(), p.y(), accept);
   if (accept)
-    event->acceptProposedAction();
+    event->accept();
   else
     event->ignore();
 }
 
+// The owner accepts the drop (with its action) or ignores it.
 void TThumbView::dropEvent(QDropEvent* event) {
   const QPoint p = event->position().toPoint();
+  event->ignore();
   if (OnDragDrop) OnDragDrop(this, event, p.x(), p.y());
-  event->acceptProposedAction();
 }
 
 }  // namespace pixolet

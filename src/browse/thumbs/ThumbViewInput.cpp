@@ -11,6 +11,7 @@
 
 #include "browse/thumbs/InplaceEdit.h"
 #include "browse/thumbs/ThumbView.h"
+#include "widgets/FileDrag.h"
 
 namespace pixolet {
 
@@ -93,13 +94,10 @@ void TThumbView::mouseReleaseEvent(QMouseEvent*) {
 }
 
 QMimeData* TThumbView::SelectionMimeData() const {
-  QList<QUrl> urls;
+  std::vector<std::string> paths;
   for (int i = 0; i < ItemCount(); ++i)
-    if (items_[i].Selected && items_[i].Name != "..")
-      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(ItemPath(i))));
-  auto* data = new QMimeData;
-  data->setUrls(urls);
-  return data;
+    if (items_[i].Selected && items_[i].Name != "..") paths.push_back(ItemPath(i));
+  return NewFileDragData(paths, TDragOrigin::Thumbs);
 }
 
 void TThumbView::StartDrag() {
@@ -110,6 +108,7 @@ void TThumbView::StartDrag() {
   }
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
+  // A file manager the selection is dropped on chooses copy or move; the main window moves.
   drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
 }
 

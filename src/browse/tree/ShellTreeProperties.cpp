@@ -38,8 +38,12 @@ void TShellTreeView::SetFolderTypes(TShellFolderTypes types) {
 
 void TShellTreeView::SetOptions(TShellETVOptions options) {
   options_ = options;
-  setDragDropMode(options & tvoDragDrop ? QAbstractItemView::DragDrop
-                                        : QAbstractItemView::NoDragDrop);
+  const bool dragDrop = options & tvoDragDrop;
+  setDragDropMode(dragDrop ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+  // The drop target is highlighted instead of a line between nodes; a node the cursor rests on
+  // opens, as in the desktop's file managers.
+  setDropIndicatorShown(false);
+  setAutoExpandDelay(dragDrop ? 700 : -1);
 }
 
 bool TShellTreeView::AutoRefresh() const {

@@ -2,7 +2,9 @@
 // TShellTreeView: the folder tree. It shows the shell namespace from a root (the Desktop by
 // default), reads a node's children on first expansion and merges them on later ones, keeps
 // itself current through TShellFileNotifier, renames by label editing, offers the item's
-// context menu and reports the selected folder through OnChange. User-interface thread only.
+// context menu and reports the selected folder through OnChange. With tvoDragDrop the selected
+// folder can be dragged out (as a file URL) and drops on nodes are offered to the owner through
+// OnDragOver and OnDragDrop (ShellTreeDrag.cpp). User-interface thread only.
 //
 // Errors: a node whose folder cannot be bound raises EShellError "Invalid Folder!"; a custom
 // root that cannot be parsed "Could not retrieve PIDL for custom folder"; a special folder with
@@ -15,6 +17,8 @@
 
 #include "browse/tree/ShellTreeNode.h"
 #include "platform/shell/ShellEvents.h"
+
+class QDropEvent;
 
 namespace pixolet {
 
@@ -81,6 +85,13 @@ class TShellTreeView : public QTreeWidget {
                                                  TShellCommandStatus status, bool& execute)>;
   using EditedEvent =
       std::function<void(TShellTreeView* sender, TShellTreeNode* node, const QString& text)>;
+  // (sender, the drag, x, y in viewport coordinates, accept): the owner sets the event's drop
+  // action and Accept; the node under the point is highlighted while it is accepted.
+  using DragOverEvent =
+      std::function<void(TShellTreeView* sender, QDropEvent* source, int X, int Y, bool& Accept)>;
+  // The owner accepts the drop (with its action) or ignores it.
+  using DragDropEvent =
+      std::function<void(TShellTreeView* sender, QDropEvent* source, int X, int Y)>;
 
   explicit TShellTreeView(QWidget* parent = nullptr);
   ~TShellTreeView() override;
@@ -112,6 +123,8 @@ class TShellTreeView : public QTreeWidget {
   ChangeEvent OnChange;
   ContextCommandEvent OnContextCommand;
   EditedEvent OnEdited;
+  DragOverEvent OnDragOver;
+  DragDropEvent OnDragDrop;
 
   // Operations.
   std::string SelectedPath() const;
@@ -128,6 +141,10 @@ class TShellTreeView : public QTreeWidget {
 
   TShellTreeNode* TopNode() const;
   TShellTreeNode* NodeAt(const QModelIndex& index) const;
+  // The node at a point of the viewport, or nil.
+  TShellTreeNode* NodeAtPoint(int x, int y) const;
+  // The node shown as drop target (during a drag, or while its context menu is up), or nil.
+  TShellTreeNode* DropTarget() const { return dropTarget_; }
   TShellTreeNode* Selected() const;
   // The folder of a node, bound on first use; throws "Invalid Folder!".
   ShellFolderPtr FolderOf(TShellTreeNode* node);
@@ -155,6 +172,12 @@ class TShellTreeView : public QTreeWidget {
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // ShellTreeDrag.cpp
+  void startDrag(Qt::DropActions supportedActions) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   friend class TShellTreeNode;
@@ -185,6 +208,9 @@ class TShellTreeView : public QTreeWidget {
   void ChangeAdded(TShellEventTypes events, const TShellPidlPair& pidls);
   void ChangeMedia(TShellEventTypes events, const TShellPidlPair& pidls);
   void ChangeContents(TShellEventTypes events, const TShellPidlPair& pidls);
+  // ShellTreeDrag.cpp
+  void DragOver(QDragMoveEvent* event);
+  void SetDropTarget(TShellTreeNode* node);
 
   TShellRootFolder rootFolder_ = TShellRootFolder::rDesktop;
   std::string customRoot_;

@@ -42,45 +42,23 @@ QString ToQString(const std::u16string& s, size_t from, size_t to) {
 
 }  // namespace
 
-TDocumentFeeder::TDocumentFeeder(std::shared_ptr<const TDocumentText> text, QTextDocument* document)
-    : text_(std::move(text)), cursor_(document) {
+TRichFeeder::TRichFeeder(std::shared_ptr<const TRtfDocument> rtf, QTextDocument* document)
+    : rtf_(std::move(rtf)), cursor_(document) {
   document->clear();
   cursor_ = QTextCursor(document);
-  if (text_->rich) {
-    for (const TRtfCharFormat& f : text_->rtf.formats)
-      formats_.push_back(ToCharFormat(f, text_->rtf));
-    StartParagraph();
-  }
+  for (const TRtfCharFormat& f : rtf_->formats) formats_.push_back(ToCharFormat(f, *rtf_));
+  StartParagraph();
 }
 
-bool TDocumentFeeder::Done() const {
-  return pos_ >= (text_->rich ? text_->rtf.text.size() : text_->plain.size());
+bool TRichFeeder::Done() const {
+  return pos_ >= rtf_->text.size();
 }
 
-bool TDocumentFeeder::Feed(size_t maxUnits) {
-  const size_t size = text_->rich ? text_->rtf.text.size() : text_->plain.size();
-  const size_t end = std::min(size, pos_ + maxUnits);
-  if (text_->rich)
-    FeedRich(end);
-  else
-    FeedPlain(end);
-  return Done();
-}
-
-void TDocumentFeeder::FeedPlain(size_t end) {
-  const std::u16string& s = text_->plain;
-  // A chunk ends after a line break when one is near, so that no surrogate pair is split.
-  if (end < s.size()) {
-    const size_t nl = s.find(u'\n', end);
-    end = nl != std::u16string::npos && nl - end < 4096 ? nl + 1 : end;
-    if (end < s.size() && (s[end] & 0xFC00) == 0xDC00) ++end;
-  }
-  cursor_.insertText(ToQString(s, pos_, end), QTextCharFormat());
-  pos_ = end;
-}
-
-void TDocumentFeeder::FeedRich(size_t end) {
-  const TRtfDocument& doc = text_->rtf;
+bool TRichFeeder::Feed(size_t maxUnits) {
+  const TRtfDocument& doc = *rtf_;
+  const size_t end = std::min(doc.text.size(), pos_ + maxUnits);
+  // One change for the box's layout, not one per run of a format.
+  cursor_.beginEditBlock();
   while (pos_ < end) {
     while (span_ + 1 < doc.spans.size() && doc.spans[span_ + 1].start <= pos_) ++span_;
     size_t stop = end;
@@ -88,6 +66,8 @@ void TDocumentFeeder::FeedRich(size_t end) {
     const size_t nl = doc.text.find(u'\n', pos_);
     const bool paragraphEnds = nl != std::u16string::npos && nl < stop;
     if (paragraphEnds) stop = nl;
+    // A surrogate pair is never cut (the stop moves past its second half).
+    if (!paragraphEnds && stop < doc.text.size() && (doc.text[stop] & 0xFC00) == 0xDC00) ++stop;
     const QTextCharFormat& format =
         doc.spans.empty() ? QTextCharFormat() : formats_[doc.spans[span_].format];
     if (stop > pos_) cursor_.insertText(ToQString(doc.text, pos_, stop), format);
@@ -99,16 +79,48 @@ void TDocumentFeeder::FeedRich(size_t end) {
       StartParagraph();
     }
   }
+  cursor_.endEditBlock();
+  return Done();
 }
 
-void TDocumentFeeder::StartParagraph() {
-  const auto& aligns = text_->rtf.aligns;
+void TRichFeeder::StartParagraph() {
+  const auto& aligns = rtf_->aligns;
   while (align_ < aligns.size() && aligns[align_].paragraph < paragraph_) ++align_;
   QTextBlockFormat block;
   block.setAlignment(align_ < aligns.size() && aligns[align_].paragraph == paragraph_
                          ? ToAlignment(aligns[align_].align)
                          : Qt::AlignLeft);
   cursor_.setBlockFormat(block);
+}
+
+TPlainFeeder::TPlainFeeder(QTextDocument* document) : cursor_(document) {
+  cursor_.movePosition(QTextCursor::End);
+}
+
+void TPlainFeeder::Add(std::u16string piece) {
+  if (!piece.empty()) pieces_.push_back(std::move(piece));
+}
+
+size_t TPlainFeeder::Feed(size_t maxUnits) {
+  size_t finished = 0, budget = maxUnits;
+  while (!pieces_.empty() && budget > 0) {
+    const std::u16string& s = pieces_.front();
+    size_t end = std::min(s.size(), pos_ + budget);
+    // Inside a piece, a slice ends after a line break when one is near.
+    if (end < s.size()) {
+      const size_t nl = s.find(u'\n', end);
+      if (nl != std::u16string::npos && nl - end < 4096) end = nl + 1;
+      if (end < s.size() && (s[end] & 0xFC00) == 0xDC00) ++end;
+    }
+    cursor_.insertText(ToQString(s, pos_, end));
+    budget -= std::min(budget, end - pos_);
+    pos_ = end;
+    if (pos_ < s.size()) break;
+    finished += s.size();
+    pieces_.pop_front();
+    pos_ = 0;
+  }
+  return finished;
 }
 
 }  // namespace pixolet

@@ -13,10 +13,14 @@ TDocKind DocKindOf(std::string_view fileName) {
   return TDocKind::None;
 }
 
+bool IsRichDocument(TDocKind kind, std::string_view bytes) {
+  return kind != TDocKind::Oem && LooksLikeRtf(bytes);
+}
+
 TDocumentText DecodeDocument(TDocKind kind, std::string_view bytes,
                              std::string_view eightBitCharset) {
   TDocumentText doc;
-  if (kind != TDocKind::Oem && LooksLikeRtf(bytes)) {
+  if (IsRichDocument(kind, bytes)) {
     doc.rich = true;
     doc.rtf = ReadRtf(bytes);
     return doc;

@@ -21,8 +21,11 @@ struct TDocumentText {
 };
 
 // Rich text when the bytes are RTF (a ".txt" that holds RTF is shown as rich text too, as the
-// rich-text box did); otherwise plain text decoded for the kind. eightBitCharset as for
-// DecodePlainText.
+// rich-text box did; an ".nfo" or ".diz" never is).
+bool IsRichDocument(TDocKind kind, std::string_view bytes);
+
+// Rich text as IsRichDocument says, otherwise plain text decoded for the kind (TTextPieces
+// gives the same text a piece at a time). eightBitCharset as for DecodePlainText.
 TDocumentText DecodeDocument(TDocKind kind, std::string_view bytes,
                              std::string_view eightBitCharset);
 

@@ -5,13 +5,16 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QTextEdit>
 #include <QTimer>
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -26,9 +29,6 @@
 namespace pixolet {
 
 namespace {
-
-// Characters put into the box per turn of the event loop: a few milliseconds of layout.
-constexpr size_t kFeedUnits = 32 * 1024;
 
 // The loader's error for a file it cannot open, checked before the worker starts so that it
 // reaches the caller.
@@ -65,34 +65,140 @@ QFont OemFixedFont() {
   return font;
 }
 
-// What the worker shares with the view: the view is cleared when it goes, under the lock, so
-// that a worker never posts to a destroyed view.
+namespace {
+
+// The first piece is small, so that the first screen comes at once; the worker keeps at most
+// kMaxQueued decoded units ahead of the box.
+constexpr size_t kFirstPieceBytes = 64 * 1024;
+constexpr size_t kPieceBytes = 1024 * 1024;
+constexpr size_t kMaxQueued = 8 * 1024 * 1024;
+// Each turn of the event loop inserts slices of text for about kTurnMs: large ones into the
+// plain-text box, which lays nothing out yet, small ones into the rich-text box, which lays out
+// all it gets (a few microseconds per character).
+constexpr size_t kPlainSliceUnits = 16 * 1024;
+constexpr size_t kRichSliceUnits = 1024;
+constexpr qint64 kTurnMs = 8;
+
+}  // namespace
+
+// What the workers share with the view. The view is cleared when it goes and `latest` moves on
+// with every load, under the lock, so that a worker never posts to a destroyed view and a
+// stale worker stops.
 struct TPlainView::TLink {
   std::mutex mutex;
+  std::condition_variable room;
   TPlainView* view = nullptr;
-  std::atomic<uint64_t> latest{0};
+  uint64_t latest = 0;
+
+  bool Current(uint64_t generation) {
+    const std::lock_guard lock(mutex);
+    return latest == generation;
+  }
+  // Runs f(view) on the view's thread, unless the view is gone by then.
+  template <class F>
+  void Post(F f) {
+    const std::lock_guard lock(mutex);
+    if (TPlainView* v = view)
+      QMetaObject::invokeMethod(
+          v, [v, f] { f(v); }, Qt::QueuedConnection);
+  }
 };
+
+// One load: the decoded units posted and not yet in the box.
+struct TPlainView::TLoad {
+  explicit TLoad(uint64_t g) : generation(g) {}
+  const uint64_t generation;
+  size_t queued = 0;  // under the link's lock
+};
+
+// Reads the file, parses rich text whole, and decodes plain text a piece at a time, waiting
+// while the box is far behind.
+void TPlainView::Run(const std::shared_ptr<TLink>& link, const std::shared_ptr<TLoad>& load,
+                     const std::string& path, int docKind, const std::string& charset) {
+  const uint64_t generation = load->generation;
+  const auto kind = static_cast<TDocKind>(docKind);
+  const auto post = [&](std::u16string text, bool last) {
+    auto shared = std::make_shared<std::u16string>(std::move(text));
+    link->Post([=](TPlainView* v) { v->PieceReceived(generation, shared, last); });
+  };
+  try {
+    const std::string bytes = ReadWholeFile(path);
+    if (!link->Current(generation)) return;
+    if (IsRichDocument(kind, bytes)) {
+      auto rtf = std::make_shared<const TRtfDocument>(ReadRtf(bytes));
+      link->Post([=](TPlainView* v) { v->RichReceived(generation, rtf); });
+      return;
+    }
+    TTextPieces pieces(bytes, kind == TDocKind::Oem, charset);
+    size_t pieceBytes = kFirstPieceBytes;
+    do {
+      std::u16string text = pieces.Next(pieceBytes);
+      pieceBytes = kPieceBytes;
+      {
+        std::unique_lock lock(link->mutex);
+        link->room.wait(lock,
+                        [&] { return link->latest != generation || load->queued < kMaxQueued; });
+        if (link->latest != generation) return;
+        load->queued += text.size();
+      }
+      post(std::move(text), pieces.Done());
+    } while (!pieces.Done());
+  } catch (const std::exception& e) {
+    LogLine("Cannot read " + path + ": " + e.what());
+    post({}, true);
+  }
+}
 
 TPlainView::TPlainView(QWidget* parent) : TWindowControl(parent), link_(std::make_shared<TLink>()) {
   link_->view = this;
-  box_ = new QTextEdit(viewport());
-  box_->setReadOnly(true);
-  box_->setUndoRedoEnabled(false);
-  box_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  box_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  box_->setContextMenuPolicy(Qt::ActionsContextMenu);
-  copyAction_ = new QAction(tr("&Copy"), box_);
-  connect(copyAction_, &QAction::triggered, box_, &QTextEdit::copy);
-  box_->addAction(copyAction_);
+  textBox_ = new QPlainTextEdit(viewport());
+  richBox_ = new QTextEdit(viewport());
+  richBox_->hide();
+  front_ = textBox_;
+  copyAction_ = new QAction(tr("&Copy"), this);
+  connect(copyAction_, &QAction::triggered, this, [this] {
+    if (front_ == textBox_)
+      textBox_->copy();
+    else
+      richBox_->copy();
+  });
+  for (QAbstractScrollArea* box :
+       {static_cast<QAbstractScrollArea*>(textBox_), static_cast<QAbstractScrollArea*>(richBox_)}) {
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setContextMenuPolicy(Qt::ActionsContextMenu);
+    box->addAction(copyAction_);
+  }
+  textBox_->setReadOnly(true);
+  textBox_->setUndoRedoEnabled(false);
+  textBox_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  richBox_->setReadOnly(true);
+  richBox_->setUndoRedoEnabled(false);
+  richBox_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   feedTimer_ = new QTimer(this);
   feedTimer_->setInterval(0);
   connect(feedTimer_, &QTimer::timeout, this, &TPlainView::FeedSome);
 }
 
 TPlainView::~TPlainView() {
-  const std::lock_guard lock(link_->mutex);
-  link_->view = nullptr;
+  {
+    const std::lock_guard lock(link_->mutex);
+    link_->view = nullptr;
+    ++link_->latest;
+  }
+  link_->room.notify_all();
+}
+
+QAbstractScrollArea* TPlainView::Shown() const {
+  return front_;
+}
+
+QTextDocument* TPlainView::Document() const {
+  return front_ == textBox_ ? textBox_->document() : richBox_->document();
+}
+
+QString TPlainView::Text() const {
+  return front_ == textBox_ ? textBox_->toPlainText() : richBox_->toPlainText();
 }
 
 void TPlainView::SetShrinkIfLarger(bool on) {
@@ -109,7 +215,21 @@ void TPlainView::SetStretchIfSmaller(bool on) {
 
 void TPlainView::resizeEvent(QResizeEvent* event) {
   TWindowControl::resizeEvent(event);
-  box_->setGeometry(viewport()->rect());
+  textBox_->setGeometry(viewport()->rect());
+  richBox_->setGeometry(viewport()->rect());
+}
+
+void TPlainView::SetBoxFont(const QFont& font) {
+  textBox_->setFont(font);
+  richBox_->setFont(font);
+}
+
+// The box is hidden and shown, so that it is drawn again from scratch.
+void TPlainView::BringToFront(QAbstractScrollArea* box) {
+  (box == textBox_ ? static_cast<QAbstractScrollArea*>(richBox_) : textBox_)->hide();
+  front_ = box;
+  box->hide();
+  box->show();
 }
 
 void TPlainView::SetFileName(const std::string& name) {
@@ -117,23 +237,28 @@ void TPlainView::SetFileName(const std::string& name) {
   fileName_ = name;
   const TDocKind kind = DocKindOf(name);
   if (kind == TDocKind::None) return;
-  if (kind == TDocKind::Oem) box_->setFont(AnsiFixedFont());
-  // Hidden and shown, so that it is drawn again from scratch; vertical scroll bar only.
-  box_->hide();
-  box_->show();
-  box_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  if (kind == TDocKind::Oem) SetBoxFont(AnsiFixedFont());
+  // Rich text may also come in a ".txt": the box in front changes when it does.
+  BringToFront(kind == TDocKind::Rich ? static_cast<QAbstractScrollArea*>(richBox_) : textBox_);
   StartLoad(static_cast<int>(kind));
-  if (kind == TDocKind::Plain) box_->setFont(AnsiFixedFont());
-  if (kind == TDocKind::Oem) box_->setFont(OemFixedFont());
+  if (kind == TDocKind::Plain) SetBoxFont(AnsiFixedFont());
+  if (kind == TDocKind::Oem) SetBoxFont(OemFixedFont());
 }
 
 void TPlainView::StartLoad(int kind) {
   feedTimer_->stop();
-  feeder_.reset();
-  box_->clear();
+  plainFeeder_.reset();
+  richFeeder_.reset();
+  lastPieceIn_ = false;
+  textBox_->clear();
+  richBox_->clear();
   const uint64_t generation = ++generation_;
-  link_->latest = generation;
+  load_ = std::make_shared<TLoad>(generation);
+  {
+    const std::lock_guard lock(link_->mutex);
+    link_->latest = generation;
+  }
+  link_->room.notify_all();
   loading_ = true;
   try {
     CheckReadable(fileName_);
@@ -141,41 +266,62 @@ void TPlainView::StartLoad(int kind) {
     loading_ = false;
     throw;
   }
-  std::thread([link = link_, generation, path = fileName_, kind = static_cast<TDocKind>(kind),
-               charset = LocaleEightBitCharset()] {
-    std::shared_ptr<const TDocumentText> text;
-    try {
-      const std::string bytes = ReadWholeFile(path);
-      // A newer file was asked for while this one was read: decoding it is wasted.
-      if (link->latest != generation) return;
-      text = std::make_shared<const TDocumentText>(DecodeDocument(kind, bytes, charset));
-    } catch (const std::exception& e) {
-      LogLine("Cannot read " + path + ": " + e.what());
-    }
-    const std::lock_guard lock(link->mutex);
-    if (TPlainView* view = link->view)
-      QMetaObject::invokeMethod(
-          view, [view, generation, text] { view->Received(generation, text); },
-          Qt::QueuedConnection);
-  }).detach();
+  std::thread(Run, link_, load_, fileName_, kind, LocaleEightBitCharset()).detach();
 }
 
-void TPlainView::Received(uint64_t generation, std::shared_ptr<const TDocumentText> text) {
+void TPlainView::PieceReceived(uint64_t generation, std::shared_ptr<std::u16string> piece,
+                               bool last) {
   if (generation != generation_) return;
-  if (!text) {
-    loading_ = false;
-    emit Loaded();
-    return;
+  // A file that could not be read ends its load with nothing.
+  if (!plainFeeder_ && last && piece->empty()) return Finish();
+  if (!plainFeeder_) {
+    BringToFront(textBox_);
+    plainFeeder_ = std::make_unique<TPlainFeeder>(textBox_->document());
   }
-  feeder_ = std::make_unique<TDocumentFeeder>(std::move(text), box_->document());
+  plainFeeder_->Add(std::move(*piece));
+  lastPieceIn_ = last;
+  if (!feedTimer_->isActive()) FeedSome();
+}
+
+void TPlainView::RichReceived(uint64_t generation, std::shared_ptr<const TRtfDocument> rtf) {
+  if (generation != generation_) return;
+  BringToFront(richBox_);
+  richFeeder_ = std::make_unique<TRichFeeder>(std::move(rtf), richBox_->document());
   FeedSome();
-  if (feeder_) feedTimer_->start();
 }
 
 void TPlainView::FeedSome() {
-  if (!feeder_ || !feeder_->Feed(kFeedUnits)) return;
-  feeder_.reset();
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    if (richFeeder_) {
+      if (richFeeder_->Feed(kRichSliceUnits)) return Finish();
+    } else if (plainFeeder_) {
+      if (const size_t finished = plainFeeder_->Feed(kPlainSliceUnits)) {
+        {
+          const std::lock_guard lock(link_->mutex);
+          load_->queued -= std::min(load_->queued, finished);
+        }
+        link_->room.notify_all();
+      }
+      if (plainFeeder_->Empty()) {
+        if (lastPieceIn_) return Finish();
+        // The next piece starts the feeding again.
+        feedTimer_->stop();
+        return;
+      }
+    } else {
+      feedTimer_->stop();
+      return;
+    }
+  } while (clock.elapsed() < kTurnMs);
+  if (!feedTimer_->isActive()) feedTimer_->start();
+}
+
+void TPlainView::Finish() {
   feedTimer_->stop();
+  plainFeeder_.reset();
+  richFeeder_.reset();
   loading_ = false;
   emit Loaded();
 }

@@ -1,29 +1,41 @@
 #pragma once
-// TPlainView: the text box of the document view. A read-only rich-text box fills it, with a
-// pop-up menu of one item, "&Copy", that copies the box's selection. SetFileName loads ".txt"
-// (plain text in the system's fixed-pitch font), ".rtf" (rich text with its own fonts), ".nfo"
-// and ".diz" (code page 437 text art in a fixed-pitch font with the box-drawing characters).
+// TPlainView: the text box of the document view, read-only, with a pop-up menu of one item,
+// "&Copy", that copies the selection. SetFileName loads ".txt" (plain text in the system's
+// fixed-pitch font), ".rtf" (rich text with its own fonts), ".nfo" and ".diz" (code page 437
+// text art in a fixed-pitch font with the box-drawing characters).
+//
+// The box is two boxes, one in front: plain text and text art go into a plain-text box, which
+// lays out only the lines it shows, so that a 100 MB file scrolls at once; rich text goes into a
+// rich-text box, which lays out all of it as it comes in. Both boxes take the font the document
+// kinds set, as the one box of the original did.
 //
 // Large files: the file is opened at once (an unreadable file throws EStreamError from
-// SetFileName), then read and decoded on a worker thread; the text goes into the box a piece at
-// a time from the event loop, so a 100 MB file never freezes the window. A newer SetFileName
-// makes an unfinished load obsolete; the worker never touches the widget.
+// SetFileName), then read and decoded on a worker thread. Plain text is decoded a piece at a
+// time and each piece is shown as it comes (the worker stays a few pieces ahead of the box);
+// rich text is parsed whole. The text goes into the box from the event loop a few milliseconds
+// per turn, so the window never freezes. A newer SetFileName makes an unfinished load obsolete:
+// its worker stops and what it still posts is dropped. The worker never touches the widgets.
 // User-interface thread only.
 
 #include <QFont>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "widgets/WindowControl.h"
 
+class QAbstractScrollArea;
 class QAction;
+class QPlainTextEdit;
+class QTextDocument;
 class QTextEdit;
 class QTimer;
 
 namespace pixolet {
 
-class TDocumentFeeder;
-struct TDocumentText;
+class TPlainFeeder;
+class TRichFeeder;
+struct TRtfDocument;
 
 // The fixed-pitch fonts the original took from the system's stock fonts: ANSI for plain text,
 // OEM for text art (a monospace family that has the box-drawing characters).
@@ -43,7 +55,12 @@ class TPlainView : public TWindowControl {
   bool StretchIfSmaller() const { return stretchIfSmaller_; }
   void SetStretchIfSmaller(bool on);
 
-  QTextEdit* Box() const { return box_; }
+  QPlainTextEdit* TextBox() const { return textBox_; }
+  QTextEdit* RichBox() const { return richBox_; }
+  // The box in front, its document and its text.
+  QAbstractScrollArea* Shown() const;
+  QTextDocument* Document() const;
+  QString Text() const;
   QAction* CopyAction() const { return copyAction_; }
   // True from SetFileName until the whole text is in the box (or its reading failed).
   bool Loading() const { return loading_; }
@@ -56,20 +73,33 @@ class TPlainView : public TWindowControl {
 
  private:
   struct TLink;
+  struct TLoad;
+  void SetBoxFont(const QFont& font);
+  void BringToFront(QAbstractScrollArea* box);
   void StartLoad(int kind);
-  void Received(uint64_t generation, std::shared_ptr<const TDocumentText> text);
+  // The worker of one load (any thread but this one's).
+  static void Run(const std::shared_ptr<TLink>& link, const std::shared_ptr<TLoad>& load,
+                  const std::string& path, int kind, const std::string& charset);
+  void PieceReceived(uint64_t generation, std::shared_ptr<std::u16string> piece, bool last);
+  void RichReceived(uint64_t generation, std::shared_ptr<const TRtfDocument> rtf);
   void FeedSome();
+  void Finish();
 
   std::string fileName_;
   bool shrinkIfLarger_ = true;
   bool stretchIfSmaller_ = false;
-  QTextEdit* box_;
+  QPlainTextEdit* textBox_;
+  QTextEdit* richBox_;
+  QAbstractScrollArea* front_;
   QAction* copyAction_;
   QTimer* feedTimer_;
   std::shared_ptr<TLink> link_;
+  std::shared_ptr<TLoad> load_;
   uint64_t generation_ = 0;
   bool loading_ = false;
-  std::unique_ptr<TDocumentFeeder> feeder_;
+  bool lastPieceIn_ = false;
+  std::unique_ptr<TPlainFeeder> plainFeeder_;
+  std::unique_ptr<TRichFeeder> richFeeder_;
 };
 
 }  // namespace pixolet

@@ -236,29 +236,56 @@ TTextEncoding DetectTextEncoding(std::string_view bytes) {
   return IsUtf8(bytes) ? TTextEncoding::Utf8 : TTextEncoding::EightBit;
 }
 
-std::u16string DecodePlainText(std::string_view bytes, std::string_view eightBitCharset) {
-  switch (DetectTextEncoding(bytes)) {
+namespace {
+
+// Text in a known encoding, its mark already left out.
+std::u16string DecodeAs(TTextEncoding encoding, std::string_view bytes,
+                        const std::string& upperCharset) {
+  switch (encoding) {
     case TTextEncoding::Utf8:
-      return FromUtf8(bytes);
     case TTextEncoding::Utf8Bom:
-      return FromUtf8(bytes.substr(3));
+      return FromUtf8(bytes);
     case TTextEncoding::Utf16LE:
-      return FromUtf16(bytes.substr(2), false);
+      return FromUtf16(bytes, false);
     case TTextEncoding::Utf16BE:
-      return FromUtf16(bytes.substr(2), true);
+      return FromUtf16(bytes, true);
     case TTextEncoding::EightBit:
       break;
   }
-  const std::string charset = Upper(eightBitCharset);
-  if (!charset.empty() && charset != "CP1252" && charset != "WINDOWS-1252") {
-    if (auto text = Iconv(bytes, charset)) return std::move(*text);
+  if (!upperCharset.empty() && upperCharset != "CP1252" && upperCharset != "WINDOWS-1252") {
+    if (auto text = Iconv(bytes, upperCharset)) return std::move(*text);
   }
   std::u16string out;
   AppendByTable(bytes, Windows1252(), out);
   return out;
 }
 
-std::u16string DecodeOemText(std::string_view bytes) {
+size_t MarkSize(TTextEncoding encoding) {
+  switch (encoding) {
+    case TTextEncoding::Utf8Bom:
+      return 3;
+    case TTextEncoding::Utf16LE:
+    case TTextEncoding::Utf16BE:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool IsUtf16(TTextEncoding encoding) {
+  return encoding == TTextEncoding::Utf16LE || encoding == TTextEncoding::Utf16BE;
+}
+
+}  // namespace
+
+std::u16string DecodePlainText(std::string_view bytes, std::string_view eightBitCharset) {
+  const TTextEncoding encoding = DetectTextEncoding(bytes);
+  return DecodeAs(encoding, bytes.substr(MarkSize(encoding)), Upper(eightBitCharset));
+}
+
+namespace {
+
+const Table& OemTable() {
   static const Table table = [] {
     Table t = SingleByteTable(437);
     for (int i = 0; i < 32; ++i) t[i] = kCp437Low[i];
@@ -268,9 +295,66 @@ std::u16string DecodeOemText(std::string_view bytes) {
     t[0x7F] = 0x2302;
     return t;
   }();
+  return table;
+}
+
+}  // namespace
+
+std::u16string DecodeOemText(std::string_view bytes) {
   std::u16string out;
-  AppendByTable(bytes, table, out);
+  AppendByTable(bytes, OemTable(), out);
   return out;
+}
+
+TTextPieces::TTextPieces(std::string_view bytes, bool oem, std::string_view eightBitCharset)
+    : bytes_(bytes), oem_(oem), charset_(Upper(eightBitCharset)) {
+  if (!oem_) encoding_ = DetectTextEncoding(bytes);
+  pos_ = MarkSize(encoding_);
+}
+
+size_t TTextPieces::Unit(size_t at) const {
+  const auto a = static_cast<uint8_t>(bytes_[at]), b = static_cast<uint8_t>(bytes_[at + 1]);
+  return encoding_ == TTextEncoding::Utf16BE ? a << 8 | b : b << 8 | a;
+}
+
+// Where a piece wanting to end at `end` ends: after the last line feed before it, else at `end`
+// moved off a character's inside and off a "\r\n".
+size_t TTextPieces::CutAt(size_t end) const {
+  if (end >= bytes_.size()) return bytes_.size();
+  if (IsUtf16(encoding_)) {
+    end -= (end - pos_) % 2;
+    for (size_t at = end; at >= pos_ + 2; at -= 2)
+      if (Unit(at - 2) == u'\n') return at;
+    if (end + 1 >= bytes_.size()) return bytes_.size();
+    if ((Unit(end - 2) & 0xFC00) == 0xD800 || (Unit(end - 2) == u'\r' && Unit(end) == u'\n'))
+      end += 2;
+    return end;
+  }
+  const size_t nl = bytes_.substr(pos_, end - pos_).rfind('\n');
+  if (nl != std::string_view::npos) return pos_ + nl + 1;
+  // A UTF-8 sequence is four bytes at most: a lead byte further back ends before the cut.
+  if (!oem_ && encoding_ != TTextEncoding::EightBit)
+    for (int back = 0; back < 3 && end - 1 > pos_ && (bytes_[end] & 0xC0) == 0x80; ++back) --end;
+  if (bytes_[end - 1] == '\r' && bytes_[end] == '\n') ++end;
+  return end;
+}
+
+std::u16string TTextPieces::Decode(std::string_view piece) const {
+  std::u16string text;
+  if (oem_)
+    AppendByTable(piece, OemTable(), text);
+  else
+    text = DecodeAs(encoding_, piece, charset_);
+  NormalizeLineBreaks(text);
+  return text;
+}
+
+std::u16string TTextPieces::Next(size_t maxBytes) {
+  if (Done()) return {};
+  const size_t end = CutAt(pos_ + std::max<size_t>(maxBytes, 4));
+  const std::string_view piece = bytes_.substr(pos_, end - pos_);
+  pos_ = end;
+  return Decode(piece);
 }
 
 std::string LocaleEightBitCharset() {

@@ -25,6 +25,30 @@ std::u16string DecodePlainText(std::string_view bytes, std::string_view eightBit
 // and carriage return stay controls.
 std::u16string DecodeOemText(std::string_view bytes);
 
+// Plain or OEM text decoded a piece at a time, so that a big file can be shown while the rest
+// is decoded. The encoding is detected once over all the bytes; a piece ends after a line feed
+// near the size asked for (in a longer line, where no character and no "\r\n" is cut), so the
+// pieces joined are exactly the whole text decoded at once with NormalizeLineBreaks applied.
+// The bytes must outlive the object. Any thread.
+class TTextPieces {
+ public:
+  TTextPieces(std::string_view bytes, bool oem, std::string_view eightBitCharset);
+  bool Done() const { return pos_ >= bytes_.size(); }
+  // The next piece, from about maxBytes bytes (never fewer than four); empty when Done.
+  std::u16string Next(size_t maxBytes);
+
+ private:
+  size_t CutAt(size_t end) const;
+  size_t Unit(size_t at) const;  // the UTF-16 unit at a byte offset
+  std::u16string Decode(std::string_view piece) const;
+
+  std::string_view bytes_;
+  bool oem_;
+  TTextEncoding encoding_ = TTextEncoding::EightBit;
+  std::string charset_;
+  size_t pos_ = 0;
+};
+
 // The character set of the user's locale when it is an 8-bit one, else empty (UTF-8 locales).
 std::string LocaleEightBitCharset();
 

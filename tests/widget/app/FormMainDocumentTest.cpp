@@ -44,11 +44,11 @@ class FormMainDocumentTest : public test::TFormMainFixture {
     QCOMPARE(viewers->Viewer(TViewerKind::Document).Widget(), static_cast<QWidget*>(view));
     QCOMPARE(view->FileName(), file);
     QTRY_VERIFY_WITH_TIMEOUT(!view->PlainView()->Loading(), 20000);
-    QCOMPARE(view->PlainView()->Box()->toPlainText(), text);
+    QCOMPARE(view->PlainView()->Text(), text);
     // A picture brings the image viewer to the front; the document view keeps its text.
     form.ShowFile(picture);
     QCOMPARE(viewers->FrontViewer(), TViewerKind::Image);
-    QCOMPARE(view->PlainView()->Box()->toPlainText(), text);
+    QCOMPARE(view->PlainView()->Text(), text);
   }
 
   void anUnreadableDocumentLeavesTheWindowBrowsing() {

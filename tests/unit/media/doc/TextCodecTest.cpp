@@ -101,3 +101,47 @@ TEST(TextCodec, DocumentKindsAndTheirDecoding) {
   EXPECT_EQ(rtfAsText.plain, u"no rtf\n");
   EXPECT_EQ(DecodeDocument(TDocKind::Oem, "\xDB\r\n", "").plain, u"\u2588\n");
 }
+
+// Each text in every piece size: the pieces joined are the text decoded at once, and a piece
+// never ends inside a surrogate pair.
+TEST(TextCodec, PiecesJoinedAreTheWholeText) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool oem;
+  } cases[] = {
+      {"utf-8", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\r\nline two\rthree\n\nlast", false},
+      {"utf-8 mark", "\xef\xbb\xbf\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\r\n\xc3\xa9", false},
+      {"utf-8 long line", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\xe2\x82\xac\xe2\x82\xac\r\nb",
+       false},
+      {"utf-16le",
+       std::string("\xff\xfe"
+                   "a\0\r\0\n\0\x3d\xd8\x00\xde"
+                   "b\0\r\0c\0",
+                   18),
+       false},
+      {"utf-16be", std::string("\xfe\xff\0a\xd8\x3d\xde\x00\0\r\0\n\0z\0", 15), false},
+      {"8-bit", "caf\xe9\r\ntr\xe8s\r\r\n\xe0", false},
+      {"oem", "\xc9\xcd\xbb\r\n\xc8\xcd\xbc\r", true},
+      {"empty", "", false},
+  };
+  for (const Case& c : cases) {
+    const TDocumentText whole =
+        DecodeDocument(c.oem ? TDocKind::Oem : TDocKind::Plain, c.bytes, "");
+    for (size_t size = 1; size <= c.bytes.size() + 1; ++size) {
+      TTextPieces pieces(c.bytes, c.oem, "");
+      std::u16string joined;
+      int count = 0;
+      while (!pieces.Done() && ++count < 1000) {
+        const std::u16string piece = pieces.Next(size);
+        EXPECT_FALSE(piece.empty() && !pieces.Done()) << c.what << " size " << size;
+        // A surrogate pair stays in one piece.
+        if (!piece.empty()) {
+          EXPECT_NE(piece.back() & 0xFC00, 0xD800) << c.what << " size " << size;
+        }
+        joined += piece;
+      }
+      EXPECT_EQ(joined, whole.plain) << c.what << " size " << size;
+    }
+  }
+}

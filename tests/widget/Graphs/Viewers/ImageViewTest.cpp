@@ -110,6 +110,36 @@ class ImageViewTest : public QObject {
     QCOMPARE(port->cursor().shape(), Qt::ArrowCursor);
   }
 
+  // A left press on a picture that fits waits to drag the file out; a larger picture pans
+  // instead, and area zoom keeps its own mouse.
+  void FittingPictureDragsItsFileOut() {
+    TestZoomView v;
+    Show(v, 400, 300);
+    QWidget* port = v.viewport();
+    const std::string small = SaveBmp("small.bmp", 100, 80).string();
+    v.SetFileName(small);
+    QTest::mousePress(port, Qt::LeftButton, {}, {10, 10});  // beside the picture
+    QVERIFY(!v.FileDragPending());
+    QTest::mouseRelease(port, Qt::LeftButton, {}, {10, 10});
+    QTest::mousePress(port, Qt::LeftButton, {}, {200, 150});
+    QVERIFY(v.FileDragPending());
+    QVERIFY(!v.Panning());
+    QTest::mouseMove(port, {201, 150});  // within the drag threshold
+    QVERIFY(v.FileDragPending());
+    QTest::mouseRelease(port, Qt::LeftButton, {}, {201, 150});
+    QVERIFY(!v.FileDragPending());
+    v.SetFileName(SaveBmp("big.bmp", 1200, 900).string());
+    QTest::mousePress(port, Qt::LeftButton, {}, {200, 150});
+    QVERIFY(v.Panning());
+    QVERIFY(!v.FileDragPending());
+    QTest::mouseRelease(port, Qt::LeftButton, {}, {200, 150});
+    v.SetFileName(small);
+    v.SetZoomEnabled(true);
+    QTest::mousePress(port, Qt::LeftButton, {}, {200, 150});
+    QVERIFY(!v.FileDragPending());
+    QTest::mouseRelease(port, Qt::LeftButton, {}, {200, 150});
+  }
+
   void SwitchesFitAndReloadOnlyWhenChanged() {
     TestZoomView v;
     Show(v, 400, 300);

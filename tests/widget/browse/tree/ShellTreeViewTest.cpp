@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -465,6 +468,52 @@ class ShellTreeViewTest : public QObject {
     plain->data(0, Qt::DecorationRole);
     QVERIFY(plain->ImageIndex >= 0);
     QVERIFY(plain->SelectedIndex >= 0);
+  }
+
+  // With tvoDragDrop, a drag over a node is offered to the owner, which accepts it or not; the
+  // node is highlighted while it is accepted, and the drop goes to the owner too.
+  void dropsOnNodesAreTheOwnersAndTheTargetIsHighlighted() {
+    mk("A");
+    mk("B");
+    Tree tree;
+    tree.SetCustomRootDirectory(root().string());
+    QCOMPARE(tree.dragDropMode(), QAbstractItemView::NoDragDrop);
+    tree.SetOptions(tvoDragDrop);
+    QCOMPARE(tree.dragDropMode(), QAbstractItemView::DragDrop);
+    tree.resize(300, 300);
+    tree.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tree));
+    TShellTreeNode* a = childNamed(tree.TopNode(), "A");
+    TShellTreeNode* b = childNamed(tree.TopNode(), "B");
+    tree.OnDragOver = [](TShellTreeView* t, QDropEvent* e, int x, int y, bool& accept) {
+      TShellTreeNode* node = t->NodeAtPoint(x, y);
+      accept = node && node->text(0) == "A";
+      e->setDropAction(Qt::MoveAction);
+    };
+    QStringList dropped;
+    tree.OnDragDrop = [&](TShellTreeView* t, QDropEvent* e, int x, int y) {
+      dropped << t->NodeAtPoint(x, y)->text(0);
+      e->accept();
+    };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile("/elsewhere/file.txt")});
+    const QPoint atA = tree.visualItemRect(a).center(), atB = tree.visualItemRect(b).center();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(atA, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(enter.dropAction(), Qt::MoveAction);
+    QCOMPARE(tree.DropTarget(), a);
+    QVERIFY(a->data(0, Qt::BackgroundRole).isValid());
+    QDragMoveEvent overB(atB, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &overB);
+    QVERIFY(!overB.isAccepted());
+    QCOMPARE(tree.DropTarget(), nullptr);
+    QDropEvent drop(atA, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(dropped, QStringList{"A"});
+    QCOMPARE(tree.DropTarget(), nullptr);
   }
 
   void backgroundPatternScrollsWithTheTree() {

@@ -1,6 +1,8 @@
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -35,7 +37,7 @@ void Load(TDocView& view, const std::string& file) {
 }
 
 QString BoxText(TDocView& view) {
-  return view.PlainView()->Box()->toPlainText();
+  return view.PlainView()->Text();
 }
 
 }  // namespace
@@ -52,7 +54,8 @@ class DocViewTest : public QObject {
     QVERIFY(view.PlainView()->isHidden());
     QVERIFY(view.ShrinkIfLarger());
     QVERIFY(!view.StretchIfSmaller());
-    QVERIFY(view.PlainView()->Box()->isReadOnly());
+    QVERIFY(view.PlainView()->TextBox()->isReadOnly());
+    QVERIFY(view.PlainView()->RichBox()->isReadOnly());
     // Another kind of file is stored and shows nothing.
     view.SetFileName(Write("photo.jpg", "x"));
     QVERIFY(view.Panel()->isHidden());
@@ -66,7 +69,9 @@ class DocViewTest : public QObject {
     QVERIFY(!view.Panel()->isHidden());
     QVERIFY(!view.PlainView()->isHidden());
     QCOMPARE(BoxText(view), QString::fromUtf8("Title\ncaf\u00e9 red\n"));
-    QTextDocument* doc = view.PlainView()->Box()->document();
+    QCOMPARE(view.PlainView()->Shown(),
+             static_cast<QAbstractScrollArea*>(view.PlainView()->RichBox()));
+    QTextDocument* doc = view.PlainView()->Document();
     const QTextBlock title = doc->firstBlock();
     QCOMPARE(title.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     const QTextCharFormat titleFormat = title.begin().fragment().charFormat();
@@ -95,19 +100,19 @@ class DocViewTest : public QObject {
     TDocView view;
     Load(view, Write("notes.txt", bytes.toStdString()));
     QCOMPARE(BoxText(view), text);
-    QCOMPARE(view.PlainView()->Box()->font().family(), AnsiFixedFont().family());
+    QCOMPARE(view.PlainView()->Shown()->font().family(), AnsiFixedFont().family());
   }
 
   void showsTextArtWithBoxDrawingAndSwitchesFontsBack() {
     TDocView view;
     Load(view, Write("release.nfo", "\xc9\xcd\xbb\r\n\xc8\xcd\xbc"));
     QCOMPARE(BoxText(view), QString("\u2554\u2550\u2557\n\u255a\u2550\u255d"));
-    QCOMPARE(view.PlainView()->Box()->font(), OemFixedFont());
-    QVERIFY(QFontMetrics(view.PlainView()->Box()->font()).inFont(QChar(0x2554)));
+    QCOMPARE(view.PlainView()->Shown()->font(), OemFixedFont());
+    QVERIFY(QFontMetrics(view.PlainView()->Shown()->font()).inFont(QChar(0x2554)));
     Load(view, Write("file_id.diz", "\xb0\xb1\xb2"));
     QCOMPARE(BoxText(view), QString("\u2591\u2592\u2593"));
     Load(view, Write("after.txt", "plain"));
-    QCOMPARE(view.PlainView()->Box()->font(), AnsiFixedFont());
+    QCOMPARE(view.PlainView()->Shown()->font(), AnsiFixedFont());
   }
 
   void sameNameDoesNotReloadAndEmptyNameKeepsTheText() {
@@ -131,7 +136,7 @@ class DocViewTest : public QObject {
   void copyPutsOnlyTheSelectionOnTheClipboard() {
     TDocView view;
     Load(view, Write("c.txt", "one two three"));
-    QTextEdit* box = view.PlainView()->Box();
+    QPlainTextEdit* box = view.PlainView()->TextBox();
     QCOMPARE(box->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(box->actions(), QList<QAction*>{view.PlainView()->CopyAction()});
     QCOMPARE(view.PlainView()->CopyAction()->text(), QString("&Copy"));
@@ -173,8 +178,8 @@ class DocViewTest : public QObject {
     QVERIFY(view.PlainView()->Loading());
     QTRY_VERIFY_WITH_TIMEOUT(!view.PlainView()->Loading(), 60000);
     QVERIFY(turns > 10);
-    QCOMPARE(view.PlainView()->Box()->document()->blockCount(), 20001);
-    QCOMPARE(view.PlainView()->Box()->document()->characterCount(), 20000 * 80 + 1);
+    QCOMPARE(view.PlainView()->Document()->blockCount(), 20001);
+    QCOMPARE(view.PlainView()->Document()->characterCount(), 20000 * 80 + 1);
   }
 
   void newerFileReplacesAnUnfinishedLoad() {
@@ -185,6 +190,62 @@ class DocViewTest : public QObject {
     view.SetFileName(Write("small.txt", "small"));
     QTRY_VERIFY_WITH_TIMEOUT(!view.PlainView()->Loading(), 20000);
     QCOMPARE(BoxText(view), QString("small"));
+  }
+
+  // A big file shows its first lines at the top of the box as soon as they are in, and its
+  // whole text when the load ends.
+  void aBigFileShowsItsFirstLinesFirst() {
+    std::string big;
+    const int lines = 300000;  // 9 MB: many pieces of the decoder, many turns of the box
+    for (int i = 0; i < lines; ++i)
+      big += "line " + std::to_string(i) + " of the big text file\r\n";
+    TDocView view;
+    view.resize(400, 300);
+    view.show();
+    view.SetFileName(Write("big.txt", big));
+    TPlainView* plain = view.PlainView();
+    QCOMPARE(plain->Shown(), static_cast<QAbstractScrollArea*>(plain->TextBox()));
+    QTRY_VERIFY_WITH_TIMEOUT(plain->Document()->blockCount() > 1, 20000);
+    QCOMPARE(plain->Document()->firstBlock().text(), QString("line 0 of the big text file"));
+    QTRY_VERIFY_WITH_TIMEOUT(!plain->Loading(), 60000);
+    QCOMPARE(plain->Document()->blockCount(), lines + 1);
+    QCOMPARE(plain->Document()->lastBlock().previous().text(),
+             QString("line %1 of the big text file").arg(lines - 1));
+    // The box still shows the top.
+    QCOMPARE(plain->TextBox()->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
+  }
+
+  // Whatever the kinds, the file asked for last is the one shown, in its box; what the earlier
+  // loads still send is dropped.
+  void theLastFileWinsOverPendingOnes_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("rich");
+    QTest::newRow("text, then rtf") << "big.txt"
+                                    << "last.rtf" << true;
+    QTest::newRow("rtf, then text") << "big.rtf"
+                                    << "last.txt" << false;
+    QTest::newRow("nfo, then text") << "big.nfo"
+                                    << "last.txt" << false;
+  }
+  void theLastFileWinsOverPendingOnes() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, rich);
+    std::string big = first.endsWith(".rtf") ? "{\\rtf1 " : "";
+    for (int i = 0; i < 100000; ++i) big += "old text of the first file\\par\n";
+    big += first.endsWith(".rtf") ? "}" : "";
+    const std::string last = rich ? "{\\rtf1 the last one\\par}" : "the last one";
+    TDocView view;
+    view.SetFileName(Write(first.toStdString(), big));
+    QTest::qWait(20);  // the first load is under way
+    view.SetFileName(Write(second.toStdString(), last));
+    QTRY_VERIFY_WITH_TIMEOUT(!view.PlainView()->Loading(), 20000);
+    QTest::qWait(50);  // nothing of the first file comes after
+    QCOMPARE(BoxText(view).trimmed(), QString("the last one"));
+    QCOMPARE(view.PlainView()->Shown(),
+             rich ? static_cast<QAbstractScrollArea*>(view.PlainView()->RichBox())
+                  : static_cast<QAbstractScrollArea*>(view.PlainView()->TextBox()));
   }
 };
 
