@@ -9,9 +9,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 #include <filesystem>
@@ -328,7 +328,7 @@ class FormMainFilesTest : public test::TFormMainFixture {
     TFormMain form;
     Open(form, a);
     form.OpenPath(notes);
-    QTextEdit* box = form.Viewers()->DocView()->PlainView()->Box();
+    QPlainTextEdit* box = form.Viewers()->DocView()->PlainView()->TextBox();
     QTRY_COMPARE(box->toPlainText(), QString("hello there"));
     box->selectAll();
     box->setFocus();
