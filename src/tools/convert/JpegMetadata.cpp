@@ -36,8 +36,7 @@ TJpegMetadata TJpegMetadata::Read(std::span<const uint8_t> jpeg) {
   if (jpeg.empty()) return meta;
   StartExiv2();
   try {
-    Exiv2::Image::AutoPtr image =
-        Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
+    auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
     if (!image.get() || image->imageType() != Exiv2::ImageType::jpeg) return meta;
     image->readMetadata();
     auto data = std::make_unique<TData>();
@@ -71,8 +70,7 @@ bool TJpegMetadata::CarryInto(std::vector<uint8_t>& jpeg, int width, int height)
   if (!HasExif() && !HasIcc()) return false;
   StartExiv2();
   try {
-    Exiv2::Image::AutoPtr image =
-        Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
+    auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
     if (!image.get()) return false;
     if (HasExif()) {
       Exiv2::ExifData exif = data_->exif;
