@@ -41,6 +41,7 @@ bool TMp3Decoder::Open(const std::string& fileName) {
   mpg123_format_none(handle_);
   mpg123_format(handle_, rate_, channels_, MPG123_ENC_SIGNED_16);
   endSample_ = -1;
+  requested_ = false;
   // Without a header that counts the frames the length is a guess from the file's size, far
   // off for short files with large tags; a short file is counted frame by frame (a large one
   // would hold the user-interface thread too long, and its guess is close).
@@ -65,10 +66,12 @@ int64_t TMp3Decoder::LengthMs() const {
   return samples > 0 ? static_cast<int64_t>(samples) * 1000 / rate_ : 0;
 }
 
-void TMp3Decoder::SeekMs(int64_t ms, int64_t endMs) {
+void TMp3Decoder::RequestSeek(int64_t ms, int64_t endMs) {
   if (!handle_) return;
-  mpg123_seek(handle_, static_cast<off_t>(std::max<int64_t>(ms, 0) * rate_ / 1000), SEEK_SET);
-  endSample_ = endMs < 0 ? -1 : endMs * rate_ / 1000;
+  std::lock_guard lock(requestMutex_);
+  requested_ = true;
+  requestedSample_ = std::max<int64_t>(ms, 0) * rate_ / 1000;
+  requestedEnd_ = endMs < 0 ? -1 : endMs * rate_ / 1000;
 }
 
 int64_t TMp3Decoder::TellMs() const {
@@ -79,6 +82,15 @@ int64_t TMp3Decoder::TellMs() const {
 
 uint32_t TMp3Decoder::Read(uint8_t* data, uint32_t capacity) {
   if (!handle_) return 0;
+  bool seek = false;
+  int64_t sample = 0;
+  {
+    std::lock_guard lock(requestMutex_);
+    std::swap(seek, requested_);
+    sample = requestedSample_;
+    if (seek) endSample_ = requestedEnd_;
+  }
+  if (seek) mpg123_seek(handle_, static_cast<off_t>(sample), SEEK_SET);
   const uint32_t frameBytes = 2 * static_cast<uint32_t>(channels_);
   if (endSample_ >= 0) {
     const int64_t left = endSample_ - mpg123_tell(handle_);

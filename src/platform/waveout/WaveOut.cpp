@@ -121,7 +121,7 @@ void TWaveOut::Close() {
   int result;
   {
     std::unique_lock lock(mutex_);
-    DropSubmitted(lock);
+    DropSubmitted(lock, TFillWait::Wait);
     paused_ = false;
     result = device_->Close();
   }
@@ -169,12 +169,12 @@ void TWaveOut::Restart() {
   if (result != 0) Fail("Unable to unpause wave device - WaveOutRestart: ", result);
 }
 
-void TWaveOut::Reset() {
+void TWaveOut::Reset(TFillWait wait) {
   if (!deviceOpen_) return;
   ++generation_;
   {
     std::unique_lock lock(mutex_);
-    DropSubmitted(lock);
+    DropSubmitted(lock, wait);
     paused_ = false;
     exhausted_ = false;
     failed_ = false;
@@ -182,15 +182,15 @@ void TWaveOut::Reset() {
   wake_.notify_all();
 }
 
-void TWaveOut::DropSubmitted(std::unique_lock<std::mutex>& lock) {
+void TWaveOut::DropSubmitted(std::unique_lock<std::mutex>& lock, TFillWait wait) {
   ++drops_;
   device_->Reset();
   for (TBuffer* buffer : submitted_) PostNotice(buffer, TNotice{});
   submitted_.clear();
   drainDeadline_.reset();
-  // The buffer being filled was returned above; its source must be done with it before the
-  // owner sees it again (and before the owner moves the source, as a seek does).
-  idle_.wait(lock, [this] { return filling_ == nullptr; });
+  // A buffer being filled was returned above; what its fill gives is dropped, and a new
+  // submission of it is filled after. Waiting lets the owner move the source at once.
+  if (wait == TFillWait::Wait) idle_.wait(lock, [this] { return filling_ == nullptr; });
 }
 
 bool TWaveOut::Submit() {

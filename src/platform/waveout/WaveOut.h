@@ -8,7 +8,8 @@
 // submitted buffers through OnData (so decoding never runs on the owner's thread) and writes
 // them to the device in order; for each buffer it gets back it posts a completion notice to
 // the owner, which does the queue bookkeeping and submits the buffer again (OnDone tells the
-// owner what came back). Reset, Close and the destructor wait only for a fill in progress.
+// owner what came back). Close and the destructor wait for a fill in progress; Reset does too
+// unless told not to (for a source that the owner does not move while it may be filling).
 // A notice that arrives after the TWaveOut is gone does nothing.
 //
 // Errors are EWaveOut with the device's message; when the device thread fails to write, the
@@ -82,8 +83,10 @@ class TWaveOut {
   void Start();
   void Pause();
   void Restart();
-  // Drops what the device holds; every buffer at the device comes back as a completion.
-  void Reset();
+  // Drops what the device holds; every buffer at the device comes back as a completion. With
+  // TFillWait::Wait no fill runs when it returns, until the next submission.
+  enum class TFillWait { Wait, NoWait };
+  void Reset(TFillWait wait = TFillWait::Wait);
 
   const TWaveFormat& Format() const { return format_; }
   bool DeviceOpen() const { return deviceOpen_; }
@@ -100,7 +103,7 @@ class TWaveOut {
   bool Submit();
   void Completed(TBuffer* buffer, const TNotice& notice);
   // Drops the device's data and returns every submitted buffer (lock held).
-  void DropSubmitted(std::unique_lock<std::mutex>& lock);
+  void DropSubmitted(std::unique_lock<std::mutex>& lock, TFillWait wait);
   void PostNotice(TBuffer* buffer, const TNotice& notice);
 
   // The device thread.
