@@ -5,8 +5,11 @@
 // meanwhile (RequestSeek); Open, Close and LengthMs are made while nothing reads.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+
+#include "media/audio/ReadStream.h"
 
 struct mpg123_handle_struct;
 
@@ -28,8 +31,8 @@ class TMp3Decoder {
   // The length the file's headers give (or its size suggests); 0 when unknown.
   int64_t LengthMs() const;
   // Asks the next Read to move to a time first, from where the samples end at endMs (-1: the
-  // end of the file). In a file without a frame index the move reads its way there, which must
-  // not hold the user-interface thread.
+  // end of the file). A move into frames not yet read is a guess of their offset, quick but
+  // still reading the file, which the user-interface thread does not wait for.
   void RequestSeek(int64_t ms, int64_t endMs);
   int64_t TellMs() const;
   // Decodes until the buffer is full or the audio ends; returns the bytes (0 at the end). A
@@ -37,6 +40,7 @@ class TMp3Decoder {
   uint32_t Read(uint8_t* data, uint32_t capacity);
 
  private:
+  std::unique_ptr<TReadStream> stream_;
   mpg123_handle_struct* handle_ = nullptr;
   long rate_ = 0;
   int channels_ = 0;
