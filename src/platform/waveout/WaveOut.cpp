@@ -231,10 +231,12 @@ void TWaveOut::PostNotice(TBuffer* buffer, const TNotice& notice) {
 
 void TWaveOut::Completed(TBuffer* buffer, const TNotice& notice) {
   buffer->prepared = false;
-  // The device gives buffers back in the order they were written.
-  if (!busy_.empty()) {
-    free_.push_back(busy_.front());
-    busy_.pop_front();
+  // The device gives buffers back in the order they were written, but a Reset's notices may
+  // overtake one on its way: the buffer named is the one that came back.
+  const auto at = std::find(busy_.begin(), busy_.end(), buffer);
+  if (at != busy_.end()) {
+    busy_.erase(at);
+    free_.push_back(buffer);
   }
   const bool current = buffer->generation == generation_;
   if (notice.error != 0) {
@@ -256,12 +258,20 @@ void TWaveOut::Completed(TBuffer* buffer, const TNotice& notice) {
 void TWaveOut::Run() {
   std::unique_lock lock(mutex_);
   while (!quit_) {
-    if (FillNext(lock)) continue;
-    if (submitted_.empty()) {
-      wake_.wait(lock);
-      continue;
+    if (!FillNext(lock)) {
+      if (submitted_.empty())
+        wake_.wait(lock);
+      else
+        WriteHead(lock);
     }
-    WriteHead(lock);
+    // Posted without the lock, which the owner's thread must never wait for long.
+    if (!outbox_.empty()) {
+      std::vector<std::pair<TBuffer*, TNotice>> notices;
+      notices.swap(outbox_);
+      lock.unlock();
+      for (const auto& [buffer, notice] : notices) PostNotice(buffer, notice);
+      lock.lock();
+    }
   }
 }
 
@@ -302,7 +312,7 @@ void TWaveOut::WriteHead(std::unique_lock<std::mutex>& lock) {
     submitted_.pop_front();
     notice.bytes = head->length;
     notice.mark = head->mark;
-    PostNotice(head, notice);
+    outbox_.emplace_back(head, notice);
   };
   if (head->end) {
     // Everything before the end was written: report it once it has been heard.

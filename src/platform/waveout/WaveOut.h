@@ -26,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/waveout/MessageQueue.h"
@@ -126,6 +127,7 @@ class TWaveOut {
   std::condition_variable wake_;  // work for the device thread
   std::condition_variable idle_;  // a fill ended
   std::deque<TBuffer*> submitted_;
+  std::vector<std::pair<TBuffer*, TNotice>> outbox_;  // notices the device thread will post
   TBuffer* filling_ = nullptr;
   uint64_t drops_ = 0;
   bool exhausted_ = false;
