@@ -3,7 +3,8 @@
 //   BM_OpenRtf/20    a 20 MB RTF letter (fonts, colours, bold and italic runs, accents,
 //                    alignment), and a 2 MB one.
 // Counters:
-//   firstScreenMs  from SetFileName until the first text is painted in the box;
+//   firstScreenMs  from SetFileName until the first text is painted in the box, and
+//   firstScreenCpuMs the processor time all threads spent until then (steady on a busy machine);
 //   longestBlockMs the longest stretch the user-interface thread did not get back to its event
 //                  loop (the gap between two turns of a zero timer; SetFileName itself counts);
 //   longestBlockCpuMs the user-interface thread's processor time in that worst stretch, and
@@ -44,11 +45,15 @@ double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+double CpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The calling thread's processor time.
 double ThreadCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+  return CpuMs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 long StatusKb(const std::string& key) {
@@ -131,7 +136,8 @@ void Open(benchmark::State& state, const fs::path& file) {
   const double cap = std::getenv("PIXOLET_DOC_BENCH_CAP")
                          ? std::atof(std::getenv("PIXOLET_DOC_BENCH_CAP"))
                          : 300.0;
-  double firstScreen = 0, longest = 0, longestCpu = 0, uiCpu = 0, loaded = 0, close = 0;
+  double firstScreen = 0, firstScreenCpu = 0, longest = 0, longestCpu = 0, uiCpu = 0, loaded = 0,
+         close = 0;
   const fs::path small = DataFolder() / "small.txt";
   std::ofstream(small) << "small\n";
   bool finished = true;
@@ -149,6 +155,7 @@ void Open(benchmark::State& state, const fs::path& file) {
     longest = 0;
     longestCpu = 0;
     const double cpuStart = ThreadCpuMs();
+    const double processStart = CpuMs(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = Clock::now();
     auto last = start;
     double lastCpu = cpuStart;
@@ -163,6 +170,7 @@ void Open(benchmark::State& state, const fs::path& file) {
       if (firstScreen == 0 && plain->Document()->characterCount() > 1) {
         plain->Shown()->viewport()->repaint();
         firstScreen = Ms(Clock::now() - start);
+        firstScreenCpu = CpuMs(CLOCK_PROCESS_CPUTIME_ID) - processStart;
       }
       if (!plain->Loading() || Ms(now - start) > cap * 1000) {
         finished = !plain->Loading();
@@ -186,6 +194,7 @@ void Open(benchmark::State& state, const fs::path& file) {
     close = Ms(Clock::now() - closing);
   }
   state.counters["firstScreenMs"] = firstScreen;
+  state.counters["firstScreenCpuMs"] = firstScreenCpu;
   state.counters["longestBlockMs"] = longest;
   state.counters["longestBlockCpuMs"] = longestCpu;
   state.counters["uiCpuMs"] = uiCpu;

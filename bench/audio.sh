@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Times our audio decoding against the peer tools on the same files, all on a null output (as
 # fast as they decode): pixolet-cli play --device null against mpg123 -t, ogg123 -d null and
-# xmp -d null; prints per file the median times and ours as a ratio of the peer's (below 1:
-# we are faster). Then play_stall_bench: the user-interface thread's longest stall while the
-# media view plays them.
+# xmp -d null; prints per file the median wall-clock and CPU times of 7 runs and ours as a
+# ratio of the peer's (below 1: we are faster; our times include pixolet-cli's start-up, about
+# 60 ms). Then play_stall_bench: the user-interface thread's longest stall while the media
+# view plays them.
 # Usage: bench/audio.sh [build-dir]   (data: PIXOLET_BENCH_DATA, default /tmp/pixbench)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,15 +13,19 @@ corpus=${PIXOLET_CORPUS_DIR:-$here/../../shared/corpus}
 data=${PIXOLET_BENCH_DATA:-/tmp/pixbench}/audio
 python3 "$here/make_audio_data.py" "$corpus" "$data"
 python3 - "$build/bin/pixolet-cli" "$data" <<'PY'
-import os, statistics, subprocess, sys, time
+import os, resource, statistics, subprocess, sys, time
 cli, data = sys.argv[1], sys.argv[2]
 peers = {".mp3": ["mpg123", "-q", "-t"], ".ogg": ["ogg123", "-q", "-d", "null"],
          ".stm": ["xmp", "-q", "-d", "null"], ".mod": ["xmp", "-q", "-d", "null"]}
 
-def wall(cmd):
+def run(cmd):
+    """Wall-clock and CPU seconds (user + system, all threads) of one run."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.perf_counter()
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return time.perf_counter() - start
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 for name in sorted(os.listdir(data)):
     ext = os.path.splitext(name)[1]
@@ -28,11 +33,13 @@ for name in sorted(os.listdir(data)):
         continue
     path = os.path.join(data, name)
     ours, theirs = [], []
-    for _ in range(5):  # alternating, so a busy moment hits both
-        ours.append(wall([cli, "play", path, "--device", "null"]))
-        theirs.append(wall(peers[ext] + [path]))
-    o, t = statistics.median(ours), statistics.median(theirs)
-    print(f"{name}: ours {o * 1000:.0f} ms, {peers[ext][0]} {t * 1000:.0f} ms, ratio {o / t:.2f}")
+    for _ in range(7):  # alternating, so a busy moment hits both
+        ours.append(run([cli, "play", path, "--device", "null"]))
+        theirs.append(run(peers[ext] + [path]))
+    ow, oc = (statistics.median(x) for x in zip(*ours))
+    tw, tc = (statistics.median(x) for x in zip(*theirs))
+    print(f"{name}: ours {ow * 1000:.0f} ms ({oc * 1000:.0f} ms CPU), {peers[ext][0]} "
+          f"{tw * 1000:.0f} ms ({tc * 1000:.0f} ms CPU); ratio {ow / tw:.2f} wall, {oc / tc:.2f} CPU")
 PY
-QT_QPA_PLATFORM=offscreen PIXOLET_AUDIO_DEVICE=null "$build/bin/play_stall_bench" \
+QT_QPA_PLATFORM=offscreen "$build/bin/play_stall_bench" \
   "$data/long.mp3" "$data/long.ogg" "$data/xmp_st22_tempo.stm"

@@ -68,7 +68,7 @@ def main(corpus, out):
     if not os.path.exists(mp3):
         frames = mpeg_frames(open(os.path.join(corpus, "mp3/tiny_cbr.mp3"), "rb").read())
         with open(mp3, "wb") as f:
-            f.write(frames * 800)  # about six minutes
+            f.write(frames * 3000)  # about 23 minutes
     ogg = os.path.join(out, "long.ogg")
     if not os.path.exists(ogg):
         wav = os.path.join(out, "tune.wav")

@@ -77,7 +77,9 @@ int Play(int from, int to, int32_t* done) {
     return -1;
   }
   if (done) *done = 0;
-  lib.output->PlayFrom([&] { lib.decoder.SeekMs(from, to); }, from);
+  // The decoder moves on the device thread: a seek in a large file can take long.
+  lib.output->PlayFrom([&] { lib.decoder.RequestSeek(from, to); }, from,
+                       TStreamOutput::TFillWait::NoWait);
   lib.playing = true;
   return 0;
 }
@@ -86,7 +88,7 @@ int Stop() {
   TLibrary& lib = Lib();
   if (!lib.output) return -1;
   lib.position = GetCurrentPos();
-  lib.output->Halt();
+  lib.output->Halt(TStreamOutput::TFillWait::NoWait);
   lib.playing = false;
   return 0;
 }

@@ -52,7 +52,9 @@ void TPlayerOgg::Open() {
     return;
   }
   decoderOpen_ = true;
-  Length = RoundSeconds(ov_time_total(decoder_.get(), -1));
+  seekRequested_ = false;
+  totalSeconds_ = std::max(0.0, ov_time_total(decoder_.get(), -1));
+  Length = RoundSeconds(totalSeconds_);
   const vorbis_info* info = ov_info(decoder_.get(), -1);
   try {
     waveOut_ =
@@ -60,9 +62,7 @@ void TPlayerOgg::Open() {
     // More than two channels play as their front pair.
     waveOut_->SetFormat(info && info->channels >= 2,
                         info && info->rate > 0 ? static_cast<uint32_t>(info->rate) : 0, 16);
-    waveOut_->OnData = [this](TWaveOut&, TWaveFill& fill) {
-      return FillFromVorbis(*decoder_, fill.data, fill.capacity, fill.mark);
-    };
+    waveOut_->OnData = [this](TWaveOut&, TWaveFill& fill) { return Fill(fill); };
     waveOut_->OnDone = [this](TWaveOut&, const TWaveDone& done) {
       if (done.played) playedMs_ = done.mark;
       if (done.end) ended_ = true;
@@ -103,8 +103,8 @@ void TPlayerOgg::Stop() {
   Position = 0;
   playedMs_ = 0;
   ended_ = false;
-  waveOut_->Reset();
-  ov_time_seek(decoder_.get(), 0.0);
+  waveOut_->Reset(TWaveOut::TFillWait::NoWait);
+  RequestSeek(0.0);
   waveOut_->Pause();
 }
 
@@ -113,15 +113,32 @@ void TPlayerOgg::Seek(int32_t position) {
   Position = position;
   playedMs_ = int64_t{position} * 1000;
   ended_ = false;
-  waveOut_->Reset();
+  waveOut_->Reset(TWaveOut::TFillWait::NoWait);
   waveOut_->Pause();
-  // A position past the end (the length is rounded) goes to the end.
-  const double total = ov_time_total(decoder_.get(), -1);
-  const double seconds = std::max(0.0, std::min<double>(position, total > 0 ? total : 0));
-  if (ov_time_seek(decoder_.get(), seconds) != 0)
-    ov_pcm_seek(decoder_.get(), std::max<ogg_int64_t>(0, ov_pcm_total(decoder_.get(), -1)));
+  RequestSeek(position);
   waveOut_->Restart();
   waveOut_->Start();
+}
+
+void TPlayerOgg::RequestSeek(double seconds) {
+  std::lock_guard lock(seekMutex_);
+  seekRequested_ = true;
+  seekSeconds_ = seconds;
+}
+
+// On the device thread.
+uint32_t TPlayerOgg::Fill(TWaveFill& fill) {
+  bool seek = false;
+  double seconds = 0;
+  {
+    std::lock_guard lock(seekMutex_);
+    std::swap(seek, seekRequested_);
+    seconds = seekSeconds_;
+  }
+  // A position past the end (the length is rounded) goes to the end.
+  if (seek && ov_time_seek(decoder_.get(), std::clamp(seconds, 0.0, totalSeconds_)) != 0)
+    ov_pcm_seek(decoder_.get(), std::max<ogg_int64_t>(0, ov_pcm_total(decoder_.get(), -1)));
+  return FillFromVorbis(*decoder_, fill.data, fill.capacity, fill.mark);
 }
 
 int32_t TPlayerOgg::GetPosition() {

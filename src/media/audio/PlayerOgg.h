@@ -3,12 +3,15 @@
 // the file through its own stream callbacks, and plays the samples through a TWaveOut whose
 // completions go to the owner's thread (the transport bar's). Positions are whole seconds.
 //
-// Where it differs from the original: decoding runs on the wave output's device thread, and
-// the position is that of the last buffer the device took, not the decoder's (which runs up to
-// four buffers ahead), so IsFinished holds when the end has been heard rather than decoded.
+// Where it differs from the original: decoding runs on the wave output's device thread, and so
+// do the decoder's seeks (Stop and Seek ask for them; the user-interface thread never waits
+// for the decoder); the position is that of the last buffer the device took, not the
+// decoder's (which runs up to four buffers ahead), so IsFinished holds when the end has been
+// heard rather than decoded.
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "media/audio/ReadStream.h"
 #include "media/player/GenericPlayer.h"
@@ -51,8 +54,16 @@ class TPlayerOgg : public TGenericPlayer {
   std::unique_ptr<TWaveOut> waveOut_;
   std::unique_ptr<TReadStream> stream_;
   std::unique_ptr<OggVorbis_File> decoder_;
+  // Asks the device thread to move the decoder before its next fill.
+  void RequestSeek(double seconds);
+  uint32_t Fill(TWaveFill& fill);
+
   bool opened_ = false;
   bool decoderOpen_ = false;
+  double totalSeconds_ = 0;
+  std::mutex seekMutex_;
+  bool seekRequested_ = false;
+  double seekSeconds_ = 0;
   int64_t playedMs_ = 0;
   bool ended_ = false;
 };

@@ -36,17 +36,43 @@ TFileReadStream::~TFileReadStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-size_t TFileReadStream::Read(void* buffer, size_t count) {
+size_t TFileReadStream::ReadAt(int64_t offset, void* buffer, size_t count) {
   size_t done = 0;
   while (done < count) {
     const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, count - done,
-                                static_cast<off_t>(position_ + static_cast<int64_t>(done)));
+                                static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) throw EReadStream(std::string("Stream read error. ") + std::strerror(errno));
     if (got == 0) break;
     done += static_cast<size_t>(got);
   }
-  position_ += static_cast<int64_t>(done);
+  return done;
+}
+
+size_t TFileReadStream::Read(void* buffer, size_t count) {
+  constexpr size_t kBlock = 65536;
+  auto* out = static_cast<uint8_t*>(buffer);
+  size_t done = 0;
+  while (done < count) {
+    const int64_t inBlock = position_ - blockStart_;
+    if (inBlock >= 0 && inBlock < static_cast<int64_t>(block_.size())) {
+      const size_t n = std::min(count - done, block_.size() - static_cast<size_t>(inBlock));
+      std::memcpy(out + done, block_.data() + inBlock, n);
+      done += n;
+      position_ += static_cast<int64_t>(n);
+      continue;
+    }
+    if (count - done >= kBlock) {  // large reads go straight to the caller
+      const size_t got = ReadAt(position_, out + done, count - done);
+      done += got;
+      position_ += static_cast<int64_t>(got);
+      break;
+    }
+    block_.resize(kBlock);
+    block_.resize(ReadAt(position_, block_.data(), kBlock));
+    blockStart_ = position_;
+    if (block_.empty()) break;  // the end
+  }
   return done;
 }
 

@@ -27,6 +27,7 @@ class TReadStream {
   virtual int64_t Tell() const = 0;
 };
 
+// Reads ahead in blocks of 64 KiB: decoders read a few hundred bytes at a time.
 class TFileReadStream : public TReadStream {
  public:
   // Throws EReadStream "Cannot open file "<name>". <reason>".
@@ -40,8 +41,13 @@ class TFileReadStream : public TReadStream {
   int64_t Tell() const override { return position_; }
 
  private:
+  // Reads at most count bytes at an offset, retrying interrupted calls.
+  size_t ReadAt(int64_t offset, void* buffer, size_t count);
+
   int fd_ = -1;
   int64_t position_ = 0;
+  std::vector<uint8_t> block_;
+  int64_t blockStart_ = 0;  // the file offset of block_[0]
 };
 
 class TMemoryReadStream : public TReadStream {

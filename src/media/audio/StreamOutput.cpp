@@ -43,8 +43,9 @@ TStreamOutput::~TStreamOutput() {
   waveOut_.reset();
 }
 
-void TStreamOutput::PlayFrom(const std::function<void()>& moveSource, int64_t startMark) {
-  waveOut_->Reset();  // no fill runs after this until Start
+void TStreamOutput::PlayFrom(const std::function<void()>& moveSource, int64_t startMark,
+                             TFillWait wait) {
+  waveOut_->Reset(wait);
   moveSource();
   playedMark_ = startMark;
   ended_ = false;
@@ -52,8 +53,8 @@ void TStreamOutput::PlayFrom(const std::function<void()>& moveSource, int64_t st
   waveOut_->Start();
 }
 
-void TStreamOutput::Halt() {
-  waveOut_->Reset();
+void TStreamOutput::Halt(TFillWait wait) {
+  waveOut_->Reset(wait);
   waveOut_->Pause();
 }
 

@@ -4,8 +4,10 @@
 // to the device (the position being heard) and whether the end of the stream was heard.
 //
 // Threads: the owner's thread (the one post reaches) calls every member; fill runs on the
-// device's thread, only between a PlayFrom and the next Halt, PlayFrom or destruction, so
-// the owner may move the decoder inside PlayFrom's step without a lock.
+// device's thread. With TFillWait::Wait it runs only between a PlayFrom and the next Halt,
+// PlayFrom or destruction, so the owner may move the decoder inside PlayFrom's step without a
+// lock; with NoWait the owner only hands the decoder a request it takes up itself (a decoder
+// whose seek can take long, which the owner's thread must not wait for).
 
 #include <cstdint>
 #include <functional>
@@ -24,11 +26,14 @@ class TStreamOutput {
                 TFill fill);
   ~TStreamOutput();
 
+  using TFillWait = TWaveOut::TFillWait;
+
   // Drops what the device holds, lets moveSource place the decoder, and plays from there;
   // startMark is the position until the first buffer has been heard.
-  void PlayFrom(const std::function<void()>& moveSource, int64_t startMark);
+  void PlayFrom(const std::function<void()>& moveSource, int64_t startMark,
+                TFillWait wait = TFillWait::Wait);
   // Silence: what the device holds is dropped; buffers filled again wait for PlayFrom.
-  void Halt();
+  void Halt(TFillWait wait = TFillWait::Wait);
   // A pause that keeps what the device holds (no effect once the source has ended).
   void Pause();
   void Resume();

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -67,8 +68,8 @@ QFont OemFixedFont() {
 
 namespace {
 
-// The first piece is small, so that the first screen comes at once; the worker keeps at most
-// kMaxQueued decoded units ahead of the box.
+// The first screen comes from the file's first kFirstPieceBytes, read and shown before the
+// rest; the worker keeps at most kMaxQueued decoded units ahead of the box.
 constexpr size_t kFirstPieceBytes = 64 * 1024;
 constexpr size_t kPieceBytes = 1024 * 1024;
 constexpr size_t kMaxQueued = 8 * 1024 * 1024;
@@ -111,41 +112,79 @@ struct TPlainView::TLoad {
   size_t queued = 0;  // under the link's lock
 };
 
+namespace {
+
+// The first bytes of a file (all of it when it is shorter).
+std::string ReadStart(const std::string& path, size_t size) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(size, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(size));
+  if (in.bad()) throw EStreamError("Cannot read file \"" + path + "\"");
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+}  // namespace
+
 // Reads the file, parses rich text whole, and decodes plain text a piece at a time, waiting
-// while the box is far behind.
+// while the box is far behind. The first screen needs only the file's start: it is shown before
+// the rest is read, and shown again in the rare file whose rest changes its encoding (UTF-8 at
+// the start, 8-bit further on).
 void TPlainView::Run(const std::shared_ptr<TLink>& link, const std::shared_ptr<TLoad>& load,
                      const std::string& path, int docKind, const std::string& charset) {
   const uint64_t generation = load->generation;
   const auto kind = static_cast<TDocKind>(docKind);
-  const auto post = [&](std::u16string text, bool last) {
+  const bool oem = kind == TDocKind::Oem;
+  // Waits for room in the box, then posts; false when a newer load made this one stale.
+  const auto send = [&](std::u16string text, bool last, bool restart) {
+    {
+      std::unique_lock lock(link->mutex);
+      link->room.wait(lock,
+                      [&] { return link->latest != generation || load->queued < kMaxQueued; });
+      if (link->latest != generation) return false;
+      load->queued += text.size();
+    }
     auto shared = std::make_shared<std::u16string>(std::move(text));
-    link->Post([=](TPlainView* v) { v->PieceReceived(generation, shared, last); });
+    link->Post([=](TPlainView* v) { v->PieceReceived(generation, shared, last, restart); });
+    return true;
   };
   try {
-    const std::string bytes = ReadWholeFile(path);
+    std::string bytes = ReadStart(path, kFirstPieceBytes);
+    bool posted = false;  // the start is in the box already
+    size_t shown = 0;
+    TTextEncoding shownEncoding = TTextEncoding::EightBit;
+    if (bytes.size() == kFirstPieceBytes) {  // more to read
+      if (!IsRichDocument(kind, bytes)) {
+        TTextPieces start = TTextPieces::OfStart(bytes, oem, charset);
+        if (!start.Done()) {
+          if (!send(start.Next(kFirstPieceBytes), false, false)) return;
+          posted = true;
+        }
+        shown = start.Position();
+        shownEncoding = start.Encoding();
+      }
+      const std::string head = bytes.substr(0, shown);
+      bytes = ReadWholeFile(path);
+      if (bytes.compare(0, shown, head) != 0) shown = 0;  // changed meanwhile
+    }
     if (!link->Current(generation)) return;
     if (IsRichDocument(kind, bytes)) {
       auto rtf = std::make_shared<const TRtfDocument>(ReadRtf(bytes));
       link->Post([=](TPlainView* v) { v->RichReceived(generation, rtf); });
       return;
     }
-    TTextPieces pieces(bytes, kind == TDocKind::Oem, charset);
-    size_t pieceBytes = kFirstPieceBytes;
+    TTextPieces pieces(bytes, oem, charset);
+    const bool goOn = posted && shown > 0 && pieces.Encoding() == shownEncoding;
+    if (goOn) pieces.SkipTo(shown);
+    bool restart = posted && !goOn;
     do {
-      std::u16string text = pieces.Next(pieceBytes);
-      pieceBytes = kPieceBytes;
-      {
-        std::unique_lock lock(link->mutex);
-        link->room.wait(lock,
-                        [&] { return link->latest != generation || load->queued < kMaxQueued; });
-        if (link->latest != generation) return;
-        load->queued += text.size();
-      }
-      post(std::move(text), pieces.Done());
+      std::u16string text = pieces.Next(kPieceBytes);
+      if (!send(std::move(text), pieces.Done(), restart)) return;
+      restart = false;
     } while (!pieces.Done());
   } catch (const std::exception& e) {
     LogLine("Cannot read " + path + ": " + e.what());
-    post({}, true);
+    send({}, true, false);
   }
 }
 
@@ -270,8 +309,15 @@ void TPlainView::StartLoad(int kind) {
 }
 
 void TPlainView::PieceReceived(uint64_t generation, std::shared_ptr<std::u16string> piece,
-                               bool last) {
+                               bool last, bool restart) {
   if (generation != generation_) return;
+  if (restart && plainFeeder_) {
+    // The start shown was decoded as another encoding: the text starts over.
+    plainFeeder_.reset();
+    textBox_->clear();
+    const std::lock_guard lock(link_->mutex);
+    load_->queued = piece->size();
+  }
   // A file that could not be read ends its load with nothing.
   if (!plainFeeder_ && last && piece->empty()) return Finish();
   if (!plainFeeder_) {

@@ -80,7 +80,9 @@ class TPlainView : public TWindowControl {
   // The worker of one load (any thread but this one's).
   static void Run(const std::shared_ptr<TLink>& link, const std::shared_ptr<TLoad>& load,
                   const std::string& path, int kind, const std::string& charset);
-  void PieceReceived(uint64_t generation, std::shared_ptr<std::u16string> piece, bool last);
+  // A piece of plain text; restart: the text shown so far goes (it starts over).
+  void PieceReceived(uint64_t generation, std::shared_ptr<std::u16string> piece, bool last,
+                     bool restart);
   void RichReceived(uint64_t generation, std::shared_ptr<const TRtfDocument> rtf);
   void FeedSome();
   void Finish();

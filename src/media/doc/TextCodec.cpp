@@ -312,6 +312,26 @@ TTextPieces::TTextPieces(std::string_view bytes, bool oem, std::string_view eigh
   pos_ = MarkSize(encoding_);
 }
 
+TTextPieces TTextPieces::OfStart(std::string_view start, bool oem,
+                                 std::string_view eightBitCharset) {
+  TTextPieces pieces(start, oem, eightBitCharset);
+  // The encoding of the whole lines only: a character cut by the end is no sign of 8-bit text.
+  size_t end = 0;
+  if (IsUtf16(pieces.encoding_)) {
+    for (size_t at = pieces.pos_; at + 1 < start.size(); at += 2)
+      if (pieces.Unit(at) == u'\n') end = at + 2;
+  } else {
+    const size_t nl = start.rfind('\n');
+    end = nl == std::string_view::npos ? 0 : nl + 1;
+  }
+  pieces.bytes_ = start.substr(0, std::max(end, pieces.pos_));
+  if (!oem && !IsUtf16(pieces.encoding_)) {
+    pieces.encoding_ = DetectTextEncoding(pieces.bytes_);
+    pieces.pos_ = MarkSize(pieces.encoding_);
+  }
+  return pieces;
+}
+
 size_t TTextPieces::Unit(size_t at) const {
   const auto a = static_cast<uint8_t>(bytes_[at]), b = static_cast<uint8_t>(bytes_[at + 1]);
   return encoding_ == TTextEncoding::Utf16BE ? a << 8 | b : b << 8 | a;

@@ -5,6 +5,7 @@
 // has none). Pure functions over bytes; any input decodes, nothing throws but std::bad_alloc.
 // Safe to call from any thread.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -33,9 +34,19 @@ std::u16string DecodeOemText(std::string_view bytes);
 class TTextPieces {
  public:
   TTextPieces(std::string_view bytes, bool oem, std::string_view eightBitCharset);
+  // The start of a longer text whose rest is not read yet: its whole lines only (none when it
+  // holds no line feed), the encoding detected from them. Reading the first screen of a big
+  // file needs no more; the whole text's pieces then go on from Position(), when the whole
+  // text has the same Encoding().
+  static TTextPieces OfStart(std::string_view start, bool oem, std::string_view eightBitCharset);
+
   bool Done() const { return pos_ >= bytes_.size(); }
   // The next piece, from about maxBytes bytes (never fewer than four); empty when Done.
   std::u16string Next(size_t maxBytes);
+  TTextEncoding Encoding() const { return encoding_; }
+  // The bytes taken so far (a mark included); SkipTo goes on from such a place.
+  size_t Position() const { return pos_; }
+  void SkipTo(size_t position) { pos_ = std::max(pos_, position); }
 
  private:
   size_t CutAt(size_t end) const;

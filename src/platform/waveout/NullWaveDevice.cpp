@@ -1,5 +1,6 @@
 #include "platform/waveout/NullWaveDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -18,7 +19,17 @@ int TNullWaveDevice::Open(const TWaveFormat& format) {
   bool found = true;
   const int result = Query(format, found);
   open_ = result == 0;
+  bytesPerSecond_ = format.avgBytesPerSec;
+  written_ = heardBefore_ = 0;
+  since_ = TClock::now();
+  paused_ = false;
   return result;
+}
+
+int64_t TNullWaveDevice::Heard() const {
+  if (paused_) return heardBefore_;
+  const double seconds = std::chrono::duration<double>(TClock::now() - since_).count();
+  return std::min(written_, heardBefore_ + static_cast<int64_t>(seconds * bytesPerSecond_));
 }
 
 int TNullWaveDevice::Close() {
@@ -31,8 +42,48 @@ int TNullWaveDevice::Prepare() {
 }
 
 int TNullWaveDevice::Write(const uint8_t*, uint32_t bytes, uint32_t& accepted) {
-  accepted = open_ ? bytes : 0;
-  return open_ ? 0 : -EBADF;
+  accepted = 0;
+  if (!open_) return -EBADF;
+  if (!realtime_) {
+    accepted = bytes;
+    return 0;
+  }
+  // Nothing is heard before the first sample arrives.
+  if (written_ == Heard()) {
+    heardBefore_ = written_;
+    since_ = TClock::now();
+  }
+  const int64_t room = Heard() + bytesPerSecond_ / 5 - written_;
+  accepted = static_cast<uint32_t>(std::clamp<int64_t>(room, 0, bytes));
+  written_ += accepted;
+  return 0;
+}
+
+int64_t TNullWaveDevice::Pending() {
+  return realtime_ ? written_ - Heard() : 0;
+}
+
+int TNullWaveDevice::Pause() {
+  if (realtime_ && !paused_) {
+    heardBefore_ = Heard();
+    paused_ = true;
+  }
+  return 0;
+}
+
+int TNullWaveDevice::Restart() {
+  if (realtime_ && paused_) {
+    paused_ = false;
+    since_ = TClock::now();
+  }
+  return 0;
+}
+
+int TNullWaveDevice::Reset() {
+  heardBefore_ = written_;
+  since_ = TClock::now();
+  paused_ = false;
+  return 0;
 }
 
 int TNullWaveDevice::ErrorText(int code, std::string& text) {

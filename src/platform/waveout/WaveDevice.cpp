@@ -14,6 +14,7 @@ std::string WaveDeviceName() {
 
 std::unique_ptr<TWaveDevice> MakeWaveDevice(const std::string& name) {
   if (name == "null") return std::make_unique<TNullWaveDevice>();
+  if (name == "null-realtime") return std::make_unique<TNullWaveDevice>(true);
   return std::make_unique<TAlsaWaveDevice>(name);
 }
 

@@ -42,8 +42,8 @@ class TWaveDevice {
 // The device named by PIXOLET_AUDIO_DEVICE, "default" when it is not set.
 std::string WaveDeviceName();
 
-// "null" accepts samples without a sound card and without waiting; any other name is an ALSA
-// output.
+// "null" accepts samples without a sound card and without waiting, "null-realtime" as fast as
+// they would be heard; any other name is an ALSA output.
 std::unique_ptr<TWaveDevice> MakeWaveDevice(const std::string& name);
 
 }  // namespace pixolet

@@ -121,7 +121,7 @@ void TWaveOut::Close() {
   int result;
   {
     std::unique_lock lock(mutex_);
-    DropSubmitted(lock);
+    DropSubmitted(lock, TFillWait::Wait);
     paused_ = false;
     result = device_->Close();
   }
@@ -169,12 +169,12 @@ void TWaveOut::Restart() {
   if (result != 0) Fail("Unable to unpause wave device - WaveOutRestart: ", result);
 }
 
-void TWaveOut::Reset() {
+void TWaveOut::Reset(TFillWait wait) {
   if (!deviceOpen_) return;
   ++generation_;
   {
     std::unique_lock lock(mutex_);
-    DropSubmitted(lock);
+    DropSubmitted(lock, wait);
     paused_ = false;
     exhausted_ = false;
     failed_ = false;
@@ -182,15 +182,15 @@ void TWaveOut::Reset() {
   wake_.notify_all();
 }
 
-void TWaveOut::DropSubmitted(std::unique_lock<std::mutex>& lock) {
+void TWaveOut::DropSubmitted(std::unique_lock<std::mutex>& lock, TFillWait wait) {
   ++drops_;
   device_->Reset();
   for (TBuffer* buffer : submitted_) PostNotice(buffer, TNotice{});
   submitted_.clear();
   drainDeadline_.reset();
-  // The buffer being filled was returned above; its source must be done with it before the
-  // owner sees it again (and before the owner moves the source, as a seek does).
-  idle_.wait(lock, [this] { return filling_ == nullptr; });
+  // A buffer being filled was returned above; what its fill gives is dropped, and a new
+  // submission of it is filled after. Waiting lets the owner move the source at once.
+  if (wait == TFillWait::Wait) idle_.wait(lock, [this] { return filling_ == nullptr; });
 }
 
 bool TWaveOut::Submit() {
@@ -231,10 +231,12 @@ void TWaveOut::PostNotice(TBuffer* buffer, const TNotice& notice) {
 
 void TWaveOut::Completed(TBuffer* buffer, const TNotice& notice) {
   buffer->prepared = false;
-  // The device gives buffers back in the order they were written.
-  if (!busy_.empty()) {
-    free_.push_back(busy_.front());
-    busy_.pop_front();
+  // The device gives buffers back in the order they were written, but a Reset's notices may
+  // overtake one on its way: the buffer named is the one that came back.
+  const auto at = std::find(busy_.begin(), busy_.end(), buffer);
+  if (at != busy_.end()) {
+    busy_.erase(at);
+    free_.push_back(buffer);
   }
   const bool current = buffer->generation == generation_;
   if (notice.error != 0) {
@@ -256,12 +258,20 @@ void TWaveOut::Completed(TBuffer* buffer, const TNotice& notice) {
 void TWaveOut::Run() {
   std::unique_lock lock(mutex_);
   while (!quit_) {
-    if (FillNext(lock)) continue;
-    if (submitted_.empty()) {
-      wake_.wait(lock);
-      continue;
+    if (!FillNext(lock)) {
+      if (submitted_.empty())
+        wake_.wait(lock);
+      else
+        WriteHead(lock);
     }
-    WriteHead(lock);
+    // Posted without the lock, which the owner's thread must never wait for long.
+    if (!outbox_.empty()) {
+      std::vector<std::pair<TBuffer*, TNotice>> notices;
+      notices.swap(outbox_);
+      lock.unlock();
+      for (const auto& [buffer, notice] : notices) PostNotice(buffer, notice);
+      lock.lock();
+    }
   }
 }
 
@@ -302,7 +312,7 @@ void TWaveOut::WriteHead(std::unique_lock<std::mutex>& lock) {
     submitted_.pop_front();
     notice.bytes = head->length;
     notice.mark = head->mark;
-    PostNotice(head, notice);
+    outbox_.emplace_back(head, notice);
   };
   if (head->end) {
     // Everything before the end was written: report it once it has been heard.

@@ -8,7 +8,8 @@
 // submitted buffers through OnData (so decoding never runs on the owner's thread) and writes
 // them to the device in order; for each buffer it gets back it posts a completion notice to
 // the owner, which does the queue bookkeeping and submits the buffer again (OnDone tells the
-// owner what came back). Reset, Close and the destructor wait only for a fill in progress.
+// owner what came back). Close and the destructor wait for a fill in progress; Reset does too
+// unless told not to (for a source that the owner does not move while it may be filling).
 // A notice that arrives after the TWaveOut is gone does nothing.
 //
 // Errors are EWaveOut with the device's message; when the device thread fails to write, the
@@ -25,6 +26,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/waveout/MessageQueue.h"
@@ -82,8 +84,10 @@ class TWaveOut {
   void Start();
   void Pause();
   void Restart();
-  // Drops what the device holds; every buffer at the device comes back as a completion.
-  void Reset();
+  // Drops what the device holds; every buffer at the device comes back as a completion. With
+  // TFillWait::Wait no fill runs when it returns, until the next submission.
+  enum class TFillWait { Wait, NoWait };
+  void Reset(TFillWait wait = TFillWait::Wait);
 
   const TWaveFormat& Format() const { return format_; }
   bool DeviceOpen() const { return deviceOpen_; }
@@ -100,7 +104,7 @@ class TWaveOut {
   bool Submit();
   void Completed(TBuffer* buffer, const TNotice& notice);
   // Drops the device's data and returns every submitted buffer (lock held).
-  void DropSubmitted(std::unique_lock<std::mutex>& lock);
+  void DropSubmitted(std::unique_lock<std::mutex>& lock, TFillWait wait);
   void PostNotice(TBuffer* buffer, const TNotice& notice);
 
   // The device thread.
@@ -123,6 +127,7 @@ class TWaveOut {
   std::condition_variable wake_;  // work for the device thread
   std::condition_variable idle_;  // a fill ended
   std::deque<TBuffer*> submitted_;
+  std::vector<std::pair<TBuffer*, TNotice>> outbox_;  // notices the device thread will post
   TBuffer* filling_ = nullptr;
   uint64_t drops_ = 0;
   bool exhausted_ = false;

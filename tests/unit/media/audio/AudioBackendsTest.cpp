@@ -298,6 +298,35 @@ TEST_F(AudioBackendsTest, WithoutTheDeviceEveryKindGivesTheOpenError) {
   }
 }
 
+// The file stream reads ahead in blocks: reads of any size across blocks and seeks anywhere
+// give the file's bytes, as the same reads of the bytes in memory do.
+TEST(ReadStreamTest, ReadsAcrossBlocksAndSeeksLikeMemory) {
+  std::string bytes(200000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const fs::path file = test::writeFile("data.bin", bytes);
+  TFileReadStream stream(file.string());
+  TMemoryReadStream memory(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+  struct Step {
+    int64_t seek;  // -1: none
+    int origin;
+    size_t read;
+  };
+  for (const Step& step : {Step{-1, 0, 1}, Step{-1, 0, 417}, Step{-1, 0, 70000}, Step{-1, 0, 65536},
+                           Step{100, 1, 3000}, Step{-50000, 1, 10}, Step{-10, 2, 100},
+                           Step{0, 0, 200001}, Step{65530, 0, 12}, Step{131071, 0, 2}}) {
+    if (step.seek != -1 || step.origin != 0) {
+      EXPECT_EQ(stream.Seek(step.seek, step.origin), memory.Seek(step.seek, step.origin));
+    }
+    std::string a(step.read, '\0'), b(step.read, '\0');
+    const size_t got = stream.Read(a.data(), a.size());
+    ASSERT_EQ(got, memory.Read(b.data(), b.size()));
+    EXPECT_EQ(a.substr(0, got), b.substr(0, got));
+    EXPECT_EQ(stream.Tell(), memory.Tell());
+  }
+  EXPECT_THROW(stream.Seek(-1, 0), EReadStream);
+  EXPECT_THROW(TFileReadStream((test::home() / "missing.ogg").string()), EReadStream);
+}
+
 // The stream callbacks: 64-bit offsets both ways, failures as values.
 TEST(OggCallbacksTest, SeekAndTellBeyondTwoGigabytes) {
   const fs::path big = test::home() / "big.ogg";

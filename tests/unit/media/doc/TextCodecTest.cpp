@@ -145,3 +145,37 @@ TEST(TextCodec, PiecesJoinedAreTheWholeText) {
     }
   }
 }
+
+// The start of a text read alone gives its whole lines; the whole text's pieces go on from there
+// to the same text, unless the rest shows another encoding.
+TEST(TextCodec, StartOfATextThenTheRest) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    size_t startSize;
+    bool sameEncoding;
+  } cases[] = {
+      {"utf-8 cut inside a character", "one\r\ntwo \xe2\x82\xac\nthree \xe2\x82\xac", 15, true},
+      {"8-bit further on", "caf\xc3\xa9\nline\ncaf\xe9\n", 12, false},
+      {"utf-16",
+       std::string("\xff\xfe"
+                   "a\0\n\0b\0\n\0c\0",
+                   12),
+       9, true},
+      {"no line feed in the start", "a long first line\nsecond", 8, true},
+  };
+  for (const Case& c : cases) {
+    const std::u16string whole = DecodeDocument(TDocKind::Plain, c.bytes, "").plain;
+    TTextPieces start =
+        TTextPieces::OfStart(std::string_view(c.bytes).substr(0, c.startSize), false, "");
+    std::u16string shown;
+    while (!start.Done()) shown += start.Next(c.startSize);
+    TTextPieces rest(c.bytes, false, "");
+    EXPECT_EQ(rest.Encoding() == start.Encoding(), c.sameEncoding) << c.what;
+    if (rest.Encoding() != start.Encoding()) continue;  // the box starts over
+    EXPECT_EQ(whole.substr(0, shown.size()), shown) << c.what;
+    rest.SkipTo(start.Position());
+    while (!rest.Done()) shown += rest.Next(4);
+    EXPECT_EQ(shown, whole) << c.what;
+  }
+}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/waveout/MessageQueue.h"
@@ -227,6 +228,39 @@ TEST_F(WaveOutTest, ResetReturnsTheBuffersWhichRefillWhileFeeding) {
   EXPECT_EQ(script.bytesWritten, 0u);  // paused
   out->Restart();
   ASSERT_TRUE(RunUntil([&] { return script.bytesWritten > 0; }));
+}
+
+// Reset without waiting returns while a fill runs; what that fill gives is never played, and
+// the buffer is filled again once submitted anew.
+TEST_F(WaveOutTest, ResetWithoutWaitingDropsTheFillInProgress) {
+  auto out = Make();
+  std::atomic<bool> inFill{false}, release{false};
+  std::atomic<int> calls{0};
+  out->OnData = [&](TWaveOut&, TWaveFill& fill) {
+    const int call = ++calls;
+    if (call == 1) {
+      inFill = true;
+      while (!release) std::this_thread::sleep_for(milliseconds(1));
+    }
+    fill.mark = call;
+    return fill.capacity;
+  };
+  out->OnDone = [this](TWaveOut&, const TWaveDone& done) { dones.push_back(done); };
+  out->Open();
+  out->Start();
+  ASSERT_TRUE(RunUntil([&] { return inFill.load(); }));
+  out->Reset(TWaveOut::TFillWait::NoWait);  // would never return if it waited
+  release = true;
+  ASSERT_TRUE(RunUntil([&] {
+    for (const TWaveDone& d : dones)
+      if (d.played) return true;
+    return false;
+  }));
+  for (const TWaveDone& d : dones) {
+    if (d.played) {
+      EXPECT_NE(d.mark, 1);
+    }
+  }
 }
 
 TEST_F(WaveOutTest, StartWithoutASourceDoesNothing) {

@@ -215,6 +215,31 @@ class DocViewTest : public QObject {
     QCOMPARE(plain->TextBox()->cursorForPosition(QPoint(1, 1)).blockNumber(), 0);
   }
 
+  // Rich text longer than the start that gives the first screen of plain text is read whole.
+  void aBigRtfIsShownWhole() {
+    std::string rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 20000; ++i) rtf += "{\\b paragraph} " + std::to_string(i) + "\\par\n";
+    rtf += "the end\\par}";
+    TDocView view;
+    Load(view, Write("long.rtf", rtf));
+    QCOMPARE(view.PlainView()->Document()->blockCount(), 20002);
+    QCOMPARE(view.PlainView()->Document()->lastBlock().previous().text(), QString("the end"));
+  }
+
+  // The first screen comes from the file's start; when the rest shows that the file is not
+  // UTF-8 after all, the whole text is shown again as 8-bit text.
+  void aStartThatLooksLikeUtf8IsShownAgainWhenTheRestIsNot() {
+    std::string text;
+    while (text.size() < 200000) text += "caf\xc3\xa9 au lait\n";
+    text += "na\xefve\n";
+    TDocView view;
+    Load(view, Write("mixed.txt", text));
+    const QString shown = BoxText(view);
+    QCOMPARE(shown.size(), qsizetype(text.size()));  // one character per byte
+    QVERIFY(shown.startsWith(QString::fromLatin1("caf\xc3\xa9 au lait\n")));
+    QVERIFY(shown.endsWith(QString::fromLatin1("na\xefve\n")));
+  }
+
   // Whatever the kinds, the file asked for last is the one shown, in its box; what the earlier
   // loads still send is dropped.
   void theLastFileWinsOverPendingOnes_data() {
