@@ -143,6 +143,19 @@ void ConvertPreview(const std::string& file, const TBitmap& source, const TResam
   ApplyResampleRule(upright, rule, result);
 }
 
+namespace {
+
+// The encoder writes such a picture as a gray JPEG.
+bool IsGrayRamp(const TBitmap& bitmap) {
+  const auto& palette = bitmap.Palette();
+  if (bitmap.PixelFormat() != TPixelFormat::pf8bit || palette.size() != 256) return false;
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (palette[i].rgbRed != i || palette[i].rgbGreen != i || palette[i].rgbBlue != i) return false;
+  return true;
+}
+
+}  // namespace
+
 void WriteConverted(const TBitmap& output, int format, int quality, const TJpegMetadata* metadata,
                     const std::filesystem::path& file) {
   if (format == cfTiff) {
@@ -154,7 +167,7 @@ void WriteConverted(const TBitmap& output, int format, int quality, const TJpegM
     SaveJpeg(output, stream, quality);
     if (metadata && (metadata->HasExif() || metadata->HasIcc())) {
       std::vector<uint8_t> bytes = stream.Data();
-      metadata->CarryInto(bytes, output.Width(), output.Height());
+      metadata->CarryInto(bytes, output.Width(), output.Height(), !IsGrayRamp(output));
       WriteWholeFile(file, bytes);
       return;
     }

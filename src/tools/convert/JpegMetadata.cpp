@@ -1,6 +1,8 @@
 #include "tools/convert/JpegMetadata.h"
 
 #include <exiv2/exiv2.hpp>
+
+#include <cstring>
 #include <mutex>
 
 namespace pixolet {
@@ -66,8 +68,19 @@ bool TJpegMetadata::HasIcc() const {
   return data_ && data_->icc.size_ > 0;
 }
 
-bool TJpegMetadata::CarryInto(std::vector<uint8_t>& jpeg, int width, int height) const {
-  if (!HasExif() && !HasIcc()) return false;
+namespace {
+
+// The data colour space of an ICC profile's header (bytes 16 to 19) is RGB.
+bool DescribesRgb(const Exiv2::DataBuf& icc) {
+  return icc.size_ >= 20 && std::memcmp(icc.pData_ + 16, "RGB ", 4) == 0;
+}
+
+}  // namespace
+
+bool TJpegMetadata::CarryInto(std::vector<uint8_t>& jpeg, int width, int height,
+                              bool colourTarget) const {
+  const bool icc = HasIcc() && colourTarget && DescribesRgb(data_->icc);
+  if (!HasExif() && !icc) return false;
   StartExiv2();
   try {
     auto image = Exiv2::ImageFactory::open(jpeg.data(), static_cast<long>(jpeg.size()));
@@ -85,9 +98,9 @@ bool TJpegMetadata::CarryInto(std::vector<uint8_t>& jpeg, int width, int height)
       Exiv2::ExifThumb(exif).erase();
       image->setExifData(exif);
     }
-    if (HasIcc()) {
-      Exiv2::DataBuf icc(data_->icc.pData_, data_->icc.size_);
-      image->setIccProfile(icc, false);
+    if (icc) {
+      Exiv2::DataBuf profile(data_->icc.pData_, data_->icc.size_);
+      image->setIccProfile(profile, false);
     }
     image->writeMetadata();
     Exiv2::BasicIo& io = image->io();

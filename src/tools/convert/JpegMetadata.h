@@ -27,9 +27,11 @@ class TJpegMetadata {
   bool HasIcc() const;
 
   // Writes the EXIF data (orientation 1, the new pixel size, the embedded preview dropped, as
-  // it shows the old picture) and the ICC profile into an encoded JPEG. False, leaving the bytes
-  // as they were, when there is nothing to carry or exiv2 cannot write them.
-  bool CarryInto(std::vector<uint8_t>& jpeg, int width, int height) const;
+  // it shows the old picture) and the ICC profile into an encoded JPEG. The profile goes only
+  // into a colour JPEG and only when it describes RGB data (a CMYK or gray source's profile
+  // would make viewers misread our RGB). False, leaving the bytes as they were, when there is
+  // nothing to carry or exiv2 cannot write them.
+  bool CarryInto(std::vector<uint8_t>& jpeg, int width, int height, bool colourTarget = true) const;
 
  private:
   struct TData;

@@ -59,6 +59,7 @@ class FormMainToolsTest : public test::TFormMainFixture {
       QCOMPARE(items[i]->text(), QString(captions[i]));
       QCOMPARE(items[i]->data().toInt(), i);  // the tag is the index
       QVERIFY(!items[i]->toolTip().isEmpty());
+      QVERIFY(!items[i]->icon().isNull());  // our own drawing where the desktop has none
       // Only built tools can be run.
       QCOMPARE(items[i]->isEnabled(), form.Actions()->Item(i).Built());
     }

@@ -231,6 +231,15 @@ TEST(ConvertImage, JpegTargetsCarryExifAndIccWithTheOrientationReset) {
   EXPECT_EQ(back.Width(), 150);
   EXPECT_LE(Difference(back, output).mean, 3.0);
 
+  // A profile of CMYK data (the decoder made RGB of it) stays behind; the EXIF data goes.
+  test::AddMetadata(source, 1, test::FakeIcc("CMYK"));
+  ASSERT_TRUE(ConvertPicture(source.string(), options, output, &meta));
+  WriteConverted(output, cfJpeg, 90, &meta, target);
+  image = Exiv2::ImageFactory::open(target.string());
+  image->readMetadata();
+  EXPECT_FALSE(image->iccProfileDefined());
+  EXPECT_EQ(image->exifData()["Exif.Image.Make"].toString(), "PixoletTestCam");
+
   // Nothing to carry: the encoder's bytes as they are.
   const fs::path plain = test::home() / "plain.jpg";
   test::SaveJpegFile(test::PhotoLike(40, 30), plain);

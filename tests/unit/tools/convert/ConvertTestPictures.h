@@ -72,11 +72,12 @@ inline void AddMetadata(const std::filesystem::path& file, int orientation,
   image->writeMetadata();
 }
 
-// A made-up ICC profile: header with its size and signature, then filler.
-inline std::vector<uint8_t> FakeIcc() {
+// A made-up ICC profile: header with its size, data colour space and signature, then filler.
+inline std::vector<uint8_t> FakeIcc(const char* space = "RGB ") {
   std::vector<uint8_t> icc(560);
   for (size_t i = 0; i < icc.size(); ++i) icc[i] = static_cast<uint8_t>(i * 7);
   icc[0] = 0, icc[1] = 0, icc[2] = 0x02, icc[3] = 0x30;  // 560 bytes
+  std::copy(space, space + 4, icc.begin() + 16);
   icc[36] = 'a', icc[37] = 'c', icc[38] = 's', icc[39] = 'p';
   return icc;
 }
