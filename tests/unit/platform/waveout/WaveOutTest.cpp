@@ -219,7 +219,8 @@ TEST_F(WaveOutTest, ResetReturnsTheBuffersWhichRefillWhileFeeding) {
   EXPECT_EQ(out->BusyCount(), 4u);
   out->Reset();
   out->Pause();
-  ASSERT_TRUE(RunUntil([&] { return source.calls == 8; }));
+  // The refills and the posted notices of the returned buffers arrive in either order.
+  ASSERT_TRUE(RunUntil([&] { return source.calls == 8 && dones.size() >= 4; }));
   EXPECT_EQ(dones.size(), 4u);
   for (const TWaveDone& d : dones) EXPECT_FALSE(d.played);
   EXPECT_EQ(script.resets, 1);
