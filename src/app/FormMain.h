@@ -2,9 +2,9 @@
 // The main window: its life cycle (construction sequence, placement, the notification-area
 // icon, hiding on minimise and close, the hand-over from a second instance, the state saved at
 // the end), the coordination of the folder tree, the thumbnail view and the viewer panel
-// (current folder and file, history, status bar; FormMainNavigation.cpp) and the commands it
-// carries out itself (FormMainCommands.cpp). Layout lives in TMainLayout, the menus and toolbar
-// in TMainCommands. User-interface thread only.
+// (current folder and file, history, status bar; FormMainNavigation.cpp), the commands it
+// carries out itself (FormMainCommands.cpp) and drag and drop (FormMainDrops.cpp). Layout
+// lives in TMainLayout, the menus and toolbar in TMainCommands. User-interface thread only.
 
 #include <QMainWindow>
 #include <QString>

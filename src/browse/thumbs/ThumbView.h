@@ -87,7 +87,8 @@ class TThumbView : public TWindowControl {
   using EditedEvent = std::function<void(TThumbView* sender, const std::string& StrOrigin,
                                          std::string& StrNew, bool IsDirectory)>;
   using ItemDblClickEvent = std::function<void(TThumbView* sender, int Index)>;
-  // (sender, the drop event, x, y in client coordinates, accept)
+  // (sender, the drop event, x, y in client coordinates, accept): the owner sets the event's
+  // drop action and Accept; on the drop, it accepts the event or leaves it ignored.
   using DragOverEvent =
       std::function<void(TThumbView* sender, QDropEvent* source, int X, int Y, bool& Accept)>;
   using DragDropEvent = std::function<void(TThumbView* sender, QDropEvent* source, int X, int Y)>;
