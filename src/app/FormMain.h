@@ -166,6 +166,8 @@ class TFormMain : public QMainWindow {
 
  private:
   void CreateDragAndDrop();
+  // Fills plan.Files from the drag's origin; returns the thumbnail view's selected names.
+  std::vector<std::string> GatherDraggedFiles(const QDropEvent* event, TDropPlan& plan) const;
   TDropPlan PlanNodeDrop(const QDropEvent* event, int x, int y) const;
   TDropPlan PlanItemDrop(const QDropEvent* event, int x, int y) const;
   void AcceptDrop(QDropEvent* event, const TDropPlan& plan);

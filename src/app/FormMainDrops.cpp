@@ -143,6 +143,26 @@ void TFormMain::CreateDragAndDrop() {
   };
 }
 
+std::vector<std::string> TFormMain::GatherDraggedFiles(const QDropEvent* event,
+                                                       TDropPlan& plan) const {
+  std::vector<std::string> names;  // the thumbnail view's selected names
+  switch (plan.Origin) {
+    case TDragOrigin::Tree:
+      plan.Files = {shellTree_->SelectedPath()};
+      break;
+    case TDragOrigin::Thumbs:
+      SelectedItems(*thumbView_, names, plan.Files);
+      break;
+    case TDragOrigin::Viewer:
+      plan.Files = {viewerPanel_->ZoomView()->FileName()};
+      break;
+    case TDragOrigin::Outside:
+      plan.Files = DraggedFiles(event->mimeData());
+      break;
+  }
+  return names;
+}
+
 TDropPlan TFormMain::PlanNodeDrop(const QDropEvent* event, int x, int y) const {
   const TDragOrigin origin = DragOriginOf(event->mimeData());
   TShellTreeNode* node = shellTree_->NodeAtPoint(x, y);
@@ -153,26 +173,21 @@ TDropPlan TFormMain::PlanNodeDrop(const QDropEvent* event, int x, int y) const {
   plan.Origin = origin;
   plan.Folder = target.Path;
   plan.NodePidl = PidlToText(node->AbsolutePidl.get());
+  const std::vector<std::string> names = GatherDraggedFiles(event, plan);
   bool accepted = false;
   switch (origin) {
     case TDragOrigin::Tree:
-      plan.Files = {shellTree_->SelectedPath()};
       if (selected && selected->ParentNode())
         plan.OldParentPidl = PidlToText(selected->ParentNode()->AbsolutePidl.get());
       accepted = TreeToNodeAccepted(target, plan.Files[0], Movable(*shellTree_, selected));
       break;
-    case TDragOrigin::Thumbs: {
-      std::vector<std::string> names;
-      SelectedItems(*thumbView_, names, plan.Files);
+    case TDragOrigin::Thumbs:
       accepted = ThumbsToNodeAccepted(target, thumbView_->FolderPath(), names);
       break;
-    }
     case TDragOrigin::Viewer:
-      plan.Files = {viewerPanel_->ZoomView()->FileName()};
       accepted = ViewerToNodeAccepted(target, plan.Files[0]);
       break;
     case TDragOrigin::Outside:
-      plan.Files = DraggedFiles(event->mimeData());
       accepted = OutsideToFolderAccepted(target.Path, plan.Files);
       break;
   }
@@ -191,22 +206,18 @@ TDropPlan TFormMain::PlanItemDrop(const QDropEvent* event, int x, int y) const {
   plan.Origin = origin;
   plan.Folder = target.Path;
   plan.ItemName = item.Name;
+  const std::vector<std::string> names = GatherDraggedFiles(event, plan);
   bool accepted = false;
   switch (origin) {
     case TDragOrigin::Tree:  // a folder of the tree never goes onto an item
       break;
-    case TDragOrigin::Thumbs: {
-      std::vector<std::string> names;
-      SelectedItems(*thumbView_, names, plan.Files);
+    case TDragOrigin::Thumbs:
       accepted = ThumbsToItemAccepted(target, thumbView_->FolderPath(), names);
       break;
-    }
     case TDragOrigin::Viewer:
-      plan.Files = {viewerPanel_->ZoomView()->FileName()};
       accepted = ViewerToItemAccepted(target, plan.Files[0]);
       break;
     case TDragOrigin::Outside:
-      plan.Files = DraggedFiles(event->mimeData());
       accepted = OutsideToFolderAccepted(target.Path, plan.Files);
       break;
   }

@@ -16,17 +16,6 @@ namespace pixolet::cli {
 
 namespace {
 
-// The bar of a play without a window: nothing to draw, no timer to run.
-class THeadlessBar : public TPlayBar {
- public:
-  void SetMax(int32_t) override {}
-  void SetPlaying(bool) override {}
-  void SetPosition(int32_t) override {}
-  void SetTimerEnabled(bool) override {}
-  void EnableTimerAfter(int) override {}
-  void VideoOpened() override {}
-};
-
 struct PlayArgs {
   std::string file;
   std::string device;
@@ -82,7 +71,7 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (!a.device.empty()) setenv("PIXOLET_AUDIO_DEVICE", a.device.c_str(), 1);
   TMessageQueue queue;  // first: the back-ends post to it until they end
   SetAudioLibraryPost(queue.Poster());
-  THeadlessBar bar;
+  TNullPlayBar bar;
   int status = 1;
   {
     TPlayManager manager(

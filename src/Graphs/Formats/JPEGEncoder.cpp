@@ -32,14 +32,6 @@ void ErrorExit(j_common_ptr info) {
 
 void OutputMessage(j_common_ptr) {}
 
-bool IsGrayRamp(const TBitmap& bitmap) {
-  const auto& palette = bitmap.Palette();
-  if (bitmap.PixelFormat() != TPixelFormat::pf8bit || palette.size() != 256) return false;
-  for (size_t i = 0; i < palette.size(); ++i)
-    if (palette[i].rgbRed != i || palette[i].rgbGreen != i || palette[i].rgbBlue != i) return false;
-  return true;
-}
-
 // Holds the setjmp; only C frames lie between it and ErrorExit.
 bool GuardedCompress(Session* s, const TBitmap* bitmap, int quality, bool gray) {
   if (setjmp(s->error.jump)) return false;
@@ -62,6 +54,14 @@ bool GuardedCompress(Session* s, const TBitmap* bitmap, int quality, bool gray) 
 }
 
 }  // namespace
+
+bool IsGrayRamp(const TBitmap& bitmap) {
+  const auto& palette = bitmap.Palette();
+  if (bitmap.PixelFormat() != TPixelFormat::pf8bit || palette.size() != 256) return false;
+  for (size_t i = 0; i < palette.size(); ++i)
+    if (palette[i].rgbRed != i || palette[i].rgbGreen != i || palette[i].rgbBlue != i) return false;
+  return true;
+}
 
 void SaveJpeg(const TBitmap& bitmap, TStream& stream, int quality) {
   if (bitmap.Empty()) ThrowInvalid("JPEG");

@@ -10,4 +10,7 @@ namespace pixolet {
 
 void SaveJpeg(const TBitmap& bitmap, TStream& stream, int quality);
 
+// Whether SaveJpeg writes the picture as a gray JPEG (8 bits with the gray-ramp palette).
+bool IsGrayRamp(const TBitmap& bitmap);
+
 }  // namespace pixolet

@@ -49,6 +49,17 @@ class TPlayBar {
   virtual void VideoOpened() = 0;
 };
 
+// The bar of a play without a window (the command line, tests): nothing to draw, no timer.
+class TNullPlayBar : public TPlayBar {
+ public:
+  void SetMax(int32_t) override {}
+  void SetPlaying(bool) override {}
+  void SetPosition(int32_t) override {}
+  void SetTimerEnabled(bool) override {}
+  void EnableTimerAfter(int) override {}
+  void VideoOpened() override {}
+};
+
 // Makes a back-end of a kind, Init not yet called; null when the kind cannot play here (its
 // slot stays empty and the next file of the kind tries again).
 using TBackendFactory = std::function<std::unique_ptr<TGenericPlayer>(TBackendKind)>;

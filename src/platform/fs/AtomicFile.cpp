@@ -45,19 +45,6 @@ std::string RandomSuffix() {
   return out;
 }
 
-// Not mkstemp: its 0600 would become the mode of every new file. The kernel applies the umask
-// and the folder's default ACL to 0666, as for any new file.
-int CreateTemporary(const std::filesystem::path& dir, const std::filesystem::path& target,
-                    std::filesystem::path& tmp) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = dir / ("." + target.filename().string() + "." + RandomSuffix());
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
 void SyncFolder(const std::filesystem::path& dir) {
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
@@ -67,11 +54,27 @@ void SyncFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
+// Not mkstemp: its 0600 would become the mode of every new file. The kernel applies the umask
+// and the folder's default ACL to 0666, as for any new file.
+int OpenTemporaryBeside(const std::filesystem::path& target, std::string_view infix,
+                        std::filesystem::path& tmp) {
+  std::filesystem::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  const std::string prefix = "." + target.filename().string() + "." + std::string(infix);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = dir / (prefix + RandomSuffix());
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   std::filesystem::path tmp;
-  int fd = CreateTemporary(dir, target, tmp);
+  int fd = OpenTemporaryBeside(target, "", tmp);
   if (fd < 0) ThrowErrno("cannot create a temporary file for", target);
   try {
     // Keep the permissions of the file we replace.

@@ -20,6 +20,12 @@ namespace pixolet {
 
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Creates an empty file beside target, named "." + its name + "." + infix + six random
+// characters, with the user's normal mode; returns its descriptor open for writing and sets
+// tmp, or -1 with errno set.
+int OpenTemporaryBeside(const std::filesystem::path& target, std::string_view infix,
+                        std::filesystem::path& tmp);
+
 // The mode a file created with `requested` gets: requested less the process's umask.
 mode_t CreationMode(mode_t requested = 0666);
 

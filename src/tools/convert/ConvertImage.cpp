@@ -143,19 +143,6 @@ void ConvertPreview(const std::string& file, const TBitmap& source, const TResam
   ApplyResampleRule(upright, rule, result);
 }
 
-namespace {
-
-// The encoder writes such a picture as a gray JPEG.
-bool IsGrayRamp(const TBitmap& bitmap) {
-  const auto& palette = bitmap.Palette();
-  if (bitmap.PixelFormat() != TPixelFormat::pf8bit || palette.size() != 256) return false;
-  for (size_t i = 0; i < palette.size(); ++i)
-    if (palette[i].rgbRed != i || palette[i].rgbGreen != i || palette[i].rgbBlue != i) return false;
-  return true;
-}
-
-}  // namespace
-
 void WriteConverted(const TBitmap& output, int format, int quality, const TJpegMetadata* metadata,
                     const std::filesystem::path& file) {
   if (format == cfTiff) {

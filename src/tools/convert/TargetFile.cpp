@@ -1,15 +1,14 @@
 #include "tools/convert/TargetFile.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <system_error>
 
+#include "platform/fs/AtomicFile.h"
 #include "platform/fs/RenameFile.h"
 #include "tools/convert/ConvertNaming.h"
 
@@ -21,18 +20,6 @@ namespace {
 
 [[noreturn]] void ThrowErrno(int error, const std::string& what, const fs::path& p) {
   throw std::system_error(error, std::generic_category(), what + " " + p.string());
-}
-
-std::string RandomSuffix() {
-  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[6];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    auto t = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(t >>= 5);
-  }
-  std::string out;
-  for (unsigned char b : bytes) out += kChars[b % (sizeof kChars - 1)];
-  return out;
 }
 
 bool Exists(const fs::path& p) {
@@ -102,19 +89,11 @@ fs::path Backup(const fs::path& temporary, const fs::path& folder, const std::st
 }  // namespace
 
 fs::path CreateTemporaryBeside(const fs::path& target) {
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    fs::path tmp = folder / ("." + target.filename().string() + ".pixolet-" + RandomSuffix());
-    // Not mkstemp: its 0600 would stay the new file's mode.
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      ::close(fd);
-      return tmp;
-    }
-    if (errno != EEXIST) ThrowErrno(errno, "cannot create a temporary file for", target);
-  }
-  ThrowErrno(EEXIST, "cannot create a temporary file for", target);
+  fs::path tmp;
+  const int fd = OpenTemporaryBeside(target, "pixolet-", tmp);
+  if (fd < 0) ThrowErrno(errno, "cannot create a temporary file for", target);
+  ::close(fd);
+  return tmp;
 }
 
 void WriteWholeFile(const fs::path& file, std::span<const uint8_t> bytes) {

@@ -29,16 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-class TSilentBar : public TPlayBar {
- public:
-  void SetMax(int32_t) override {}
-  void SetPlaying(bool) override {}
-  void SetPosition(int32_t) override {}
-  void SetTimerEnabled(bool) override {}
-  void EnableTimerAfter(int) override {}
-  void VideoOpened() override {}
-};
-
 std::vector<fs::path> CorpusFiles(const char* folder) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(test::CorpusDir() / folder))
@@ -81,7 +71,7 @@ class AudioBackendsTest : public ::testing::Test {
   }
 
   TMessageQueue queue;
-  TSilentBar bar;
+  TNullPlayBar bar;
   std::unique_ptr<TPlayManager> manager;
 };
 
