@@ -22,6 +22,8 @@ run_one() {
   cp -r tests/fuzz/seeds/"$name"/. "$corpus"/ 2>/dev/null || true
   # Font caches filled while a metafile's text is drawn live until exit: not leaks of ours.
   [ "$name" = WMF ] && leaks=0
+  # Leaks inside the libraries the targets call are listed in tests/fuzz/lsan-suppressions.txt.
+  LSAN_OPTIONS=suppressions=$PWD/tests/fuzz/lsan-suppressions.txt \
   ASAN_OPTIONS=detect_leaks=$leaks "$fuzzer" "$corpus" -max_total_time="$each" \
     -seed="${FUZZ_SEED:-1}" -timeout=10 -max_len=65536 -rss_limit_mb=2048 \
     -detect_leaks=$leaks -artifact_prefix="${fuzzer%/*}/../crash-$name-" -print_final_stats=0 \

@@ -1,21 +1,18 @@
 #include <span>
 
 #include "FuzzTarget.h"
-#include "media/audio/ModulePlayer.h"
+#include "media/audio/ModuleEngine.h"
 
-// The module library's loader wrapper over untrusted bytes: load, render the first buffers,
-// jump to the last order and render again, as playing and dragging do.
+// The module library's loader wrapper over untrusted bytes (as its helper program runs it):
+// load, check the order positions, jump to the last one. Mixing is libxmp's alone, and the
+// helper program contains what it does to a damaged module (AudioBackendsTest plays some).
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace pixolet;
-  static TModulePlayer module;
+  TModuleEngine module;
   if (!module.LoadMemory(std::span(data, size), 44100)) return 0;
   if (module.NumPositions() < 1 || module.NumPositions() > 256) __builtin_trap();
-  static uint8_t buffer[65536];
-  int position = 0;
-  for (int i = 0; i < 4 && module.Render(buffer, sizeof buffer, position) > 0; ++i)
-    if (position < 0 || position >= module.NumPositions()) __builtin_trap();
   module.SetPosition(module.NumPositions() - 1);
-  module.Render(buffer, sizeof buffer, position);
   module.Release();
+  if (module.Loaded()) __builtin_trap();
   return 0;
 }

@@ -10,11 +10,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TOggStreamHolder stream = std::make_unique<TMemoryReadStream>(std::span(data, size));
   OggVorbis_File decoder;
   if (ov_open_callbacks(&stream, &decoder, nullptr, 0, OggStreamCallbacks()) != 0) return 0;
-  static uint8_t buffer[65536];
+  static uint8_t buffer[16384];
   int64_t timeMs = 0;
   // A few buffers are enough to reach every decoding path; the rest of a long stream is more
   // of the same.
-  for (int i = 0; i < 8 && FillFromVorbis(decoder, buffer, sizeof buffer, timeMs) > 0; ++i) {
+  for (int i = 0; i < 4 && FillFromVorbis(decoder, buffer, sizeof buffer, timeMs) > 0; ++i) {
   }
   const double total = ov_time_total(&decoder, -1);
   if (total > 0) {

@@ -27,7 +27,10 @@ TLibrary& Lib() {
 }
 
 void Unload(TLibrary& lib) {
-  lib.output.reset();  // first: its device thread may be mixing
+  // The helper goes first, so that the device thread does not wait for it; then the output,
+  // whose thread may be rendering through the player.
+  if (lib.module) lib.module->Abort();
+  lib.output.reset();
   if (lib.module) lib.module->Release();
   lib.numPos = lib.reported = 0;
   lib.playing = lib.paused = lib.pastEnd = false;
@@ -107,7 +110,7 @@ int Mod_Playing() {
 int Mod_Stop() {
   TLibrary& lib = Lib();
   if (!lib.output) return -1;
-  lib.output->Halt();
+  lib.output->Halt(TStreamOutput::TFillWait::NoWait);
   lib.playing = lib.paused = false;
   return 0;
 }
@@ -118,13 +121,15 @@ int Mod_SetPosition(int order) {
   lib.paused = false;
   lib.pastEnd = order >= lib.numPos;
   if (lib.pastEnd) {
-    lib.output->Halt();
+    lib.output->Halt(TStreamOutput::TFillWait::NoWait);
     lib.playing = false;
     return 0;
   }
   if (order < 0) order = 0;
   TModulePlayer& module = *lib.module;
-  lib.output->PlayFrom([&] { module.SetPosition(order); }, order);
+  // The player jumps on the device thread, which alone talks to the helper.
+  lib.output->PlayFrom([&] { module.RequestPosition(order); }, order,
+                       TStreamOutput::TFillWait::NoWait);
   lib.playing = true;
   return 0;
 }

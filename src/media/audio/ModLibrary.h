@@ -6,9 +6,10 @@
 // Mod_GetModulePos the current one, as of the last Mod_Update, which brings the library's
 // state up to date (the position being heard; the number of positions once the end has been
 // heard). Mod_SetPosition jumps to an order position and plays from there (also from a stop or
-// a pause); a position past the last order ends the play. Mixing is libxmp's on the wave
-// output's device thread, whose owner thread is AudioLibraryPost()'s, from which every call is
-// made. Process-wide, one module at a time. Results: 0, or -1 for a failure.
+// a pause); a position past the last order ends the play. Mixing is libxmp's, in the helper
+// program pixolet-modplayer (ModulePlayer.h), asked for each buffer by the wave output's
+// device thread, whose owner thread is AudioLibraryPost()'s, from which every call is made.
+// Process-wide, one module at a time. Results: 0, or -1 for a failure.
 
 // NOLINTBEGIN(readability-identifier-naming): the library's own names
 namespace pixolet {

@@ -1,45 +1,61 @@
 #pragma once
-// One tracker module over libxmp, for the module library: the loader wrapper (a file or bytes
-// in memory), the order positions, and rendering 16-bit stereo samples until the module's end
-// (its first loop back). Not shared between threads.
+// A tracker module played by the helper program pixolet-modplayer (beside the running program)
+// through a socket pair: libxmp 4.5 crashes or hangs on some damaged modules, and then only
+// the helper goes; the play ends there, as for a module that ends. See ModuleProtocol.h.
+//
+// Threads: Load and Release on the owner's thread while no Render runs; Render on one thread
+// (the wave output's device thread), which alone talks to the helper; RequestPosition and
+// Abort from any thread.
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <string>
+
+#include <sys/types.h>
 
 namespace pixolet {
 
 class TModulePlayer {
  public:
-  TModulePlayer();
+  TModulePlayer() = default;
   ~TModulePlayer();
   TModulePlayer(const TModulePlayer&) = delete;
   TModulePlayer& operator=(const TModulePlayer&) = delete;
 
-  // Loads a module in place of any before and starts its mixer at rate; false when the file
-  // is no module libxmp can play (nothing stays loaded then).
+  // Starts a helper with the module (in place of any before) mixing at rate; false when the
+  // file cannot be read or is no module the helper can play.
   bool LoadFile(const std::string& fileName, int rate);
   bool LoadMemory(std::span<const uint8_t> bytes, int rate);
+  // Ends the helper and waits for it.
   void Release();
-  bool Loaded() const { return loaded_; }
-  // The number of order positions (1 to 256 once loaded).
+  // Ends the helper at once: a Render waiting for it returns.
+  void Abort();
+  bool Loaded() const { return fd_ >= 0; }
   int NumPositions() const { return numPositions_; }
-  // Plays on from an order position (clamped to the orders).
-  void SetPosition(int order);
-  // Renders until the buffer is full or the module ends; returns the bytes (0 at the end).
-  // position gets the order position reached.
+  // The next Render plays on from this order position.
+  void RequestPosition(int order);
+  // Fills the buffer until it is full or the module ends (a helper that fails or takes too long
+  // ends it); position gets the order position reached.
   uint32_t Render(uint8_t* data, uint32_t capacity, int& position);
   bool Ended() const { return ended_; }
 
- private:
-  bool Started(int rate);
-  int LoopCount();
+  // The helper program beside the running one.
+  static std::string HelperPath();
 
-  void* context_ = nullptr;  // xmp_context
-  bool loaded_ = false;
+ private:
+  bool Send(const void* data, size_t size);
+  bool Receive(void* data, size_t size, int timeoutMs);
+  void Fail();
+
+  int fd_ = -1;
+  std::atomic<pid_t> pid_{-1};
   int numPositions_ = 0;
-  int loopsAtStart_ = 0;
-  bool ended_ = false;
+  bool ended_ = false;   // the module ended (a new position plays on)
+  bool failed_ = false;  // the helper is gone
+  std::mutex requestMutex_;
+  int requestedPosition_ = -1;
 };
 
 }  // namespace pixolet

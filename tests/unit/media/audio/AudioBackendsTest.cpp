@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "media/audio/AudioBackends.h"
+#include "media/audio/ModulePlayer.h"
 #include "media/audio/OggDecode.h"
 #include "media/audio/PlayerMP3.h"
 #include "media/audio/PlayerOgg.h"
@@ -214,6 +215,27 @@ TEST_F(AudioBackendsTest, DamagedFilesPlayShorterOrNotAtAll) {
       }
     }
   }
+}
+
+// Modules that crash libxmp's mixer (a 2-channel MOD) or never come back to a position they
+// played (an IT whose frames have no length) end their play: the helper program that mixes
+// them is what crashes, and a play longer than the estimated duration ends.
+TEST_F(AudioBackendsTest, ModulesThatBreakTheMixerEndThePlay) {
+  const fs::path data = test::SourceDir() / "tests/data/audio";
+  for (const char* name : {"mixer-crash-2chn.mod", "empty-frames.it"}) {
+    SCOPED_TRACE(name);
+    PlayToEnd((data / name).string());
+    EXPECT_TRUE(manager->IsFinished());
+    manager->SetFileName("");
+  }
+  TModulePlayer module;
+  ASSERT_TRUE(module.LoadFile((data / "mixer-crash-2chn.mod").string(), 44100));
+  std::vector<uint8_t> buffer(65536);
+  int position = 0, buffers = 0;
+  while (module.Render(buffer.data(), 65536, position) > 0) ASSERT_LT(++buffers, 1000);
+  EXPECT_TRUE(module.Ended());
+  module.Release();
+  EXPECT_FALSE(module.Loaded());
 }
 
 TEST_F(AudioBackendsTest, Mp3IsFinishedFollowsOnlyTheLibrarysFlag) {
