@@ -1,11 +1,13 @@
 // One picture through the converter: the fitting rule, pixels equal to the thumbnail
-// resampler's for every filter, the reduced JPEG decode within rounding of the full one, EXIF
+// resampler's for every filter, the reduced JPEG decode close to the full one, EXIF
 // orientation, EXIF and ICC carried into JPEG targets, and the TIFF writer.
 
 #include "tools/convert/ConvertImage.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
+
+#include <fstream>
 
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/ImageOps/Resample.h"
