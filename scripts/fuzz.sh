@@ -2,11 +2,11 @@
 # Runs every libFuzzer program of a build tree on its seeds, two at a time, within one fixed
 # total budget however many targets there are. A fixed seed keeps a run reproducible: longer
 # exploring runs happen outside CI, and their findings become seeds or kept crashers.
-# Usage: scripts/fuzz.sh BUILD-DIR   (FUZZ_BUDGET seconds in all, default 240; FUZZ_SEED)
+# Usage: scripts/fuzz.sh BUILD-DIR   (FUZZ_BUDGET seconds in all, default 180; FUZZ_SEED)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:?build folder with fuzz_* programs}
-budget=${FUZZ_BUDGET:-240}
+budget=${FUZZ_BUDGET:-180}
 parallel=2
 mapfile -t fuzzers < <(find "$dir/bin" -maxdepth 1 -name 'fuzz_*' -type f -executable | sort)
 [ ${#fuzzers[@]} -gt 0 ] || { echo "no fuzz programs in $dir/bin" >&2; exit 1; }

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config python3 clang-format clang-tidy clang lld
+  build-essential cmake ninja-build ccache pkg-config python3 python3-clang-14 clang-format clang lld
   libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
