@@ -171,8 +171,8 @@ TEST_F(WaveOutTest, TheSameFormatAgainAsksNothingAndAnOpenDeviceIsReopened) {
 // A source shorter than the four buffers: its fill routine is asked until it gives 0 and never
 // again; every buffer comes back free and feeding ends once the device has it all.
 TEST_F(WaveOutTest, ASourceShorterThanFourBuffersEndsFeeding) {
-  auto out = Make();
   TSource source{TWaveOut::kBufferSize + TWaveOut::kBufferSize / 2};
+  auto out = Make();
   Feed(*out, source);
   out->Open();
   out->Start();
@@ -189,8 +189,8 @@ TEST_F(WaveOutTest, ASourceShorterThanFourBuffersEndsFeeding) {
 // The buffers go round: a long source is played to its end through the four buffers, and the
 // marks of what was played come back in order.
 TEST_F(WaveOutTest, ALongSourcePlaysThroughTheFourBuffers) {
-  auto out = std::make_unique<TWaveOut>(queue.Poster(), std::make_unique<TNullWaveDevice>());
   TSource source{TWaveOut::kBufferSize * 10 + 1000};
+  auto out = std::make_unique<TWaveOut>(queue.Poster(), std::make_unique<TNullWaveDevice>());
   Feed(*out, source);
   out->Open();
   out->Start();
@@ -209,8 +209,8 @@ TEST_F(WaveOutTest, ALongSourcePlaysThroughTheFourBuffers) {
 // Reset gives back every buffer at the device; while feeding they are filled again, and after
 // a pause they wait at the device until Restart.
 TEST_F(WaveOutTest, ResetReturnsTheBuffersWhichRefillWhileFeeding) {
+  TSource source;  // endless: declared first, so the device thread stops before it goes
   auto out = Make();
-  TSource source;  // endless
   Feed(*out, source);
   script.accepting = false;
   out->Open();
@@ -234,9 +234,9 @@ TEST_F(WaveOutTest, ResetReturnsTheBuffersWhichRefillWhileFeeding) {
 // Reset without waiting returns while a fill runs; what that fill gives is never played, and
 // the buffer is filled again once submitted anew.
 TEST_F(WaveOutTest, ResetWithoutWaitingDropsTheFillInProgress) {
-  auto out = Make();
   std::atomic<bool> inFill{false}, release{false};
   std::atomic<int> calls{0};
+  auto out = Make();
   out->OnData = [&](TWaveOut&, TWaveFill& fill) {
     const int call = ++calls;
     if (call == 1) {
@@ -380,8 +380,8 @@ TEST_F(WaveOutTest, EveryFailureHasItsMessage) {
 // A failed write comes back with the buffer and is raised on the owner's thread, once; the
 // buffer is free again and feeding has ended.
 TEST_F(WaveOutTest, AFailedWriteIsRaisedOnceByItsCompletion) {
-  auto out = Make();
   TSource source;
+  auto out = Make();
   Feed(*out, source);
   script.writeError = 5;
   out->Open();
@@ -419,8 +419,8 @@ TEST_F(WaveOutTest, TheDeviceTextIsCutAt2047Characters) {
 
 // Notices still queued when the output goes away do nothing.
 TEST_F(WaveOutTest, NoticesAfterTheEndDoNothing) {
-  auto out = Make();
   TSource source;
+  auto out = Make();
   Feed(*out, source);
   out->Open();
   out->Start();
