@@ -10,50 +10,23 @@
 
 #include "media/audio/ModuleEngine.h"
 #include "media/audio/ModuleProtocol.h"
+#include "platform/fs/FdIo.h"
 
 using namespace pixolet;
 
-namespace {
-
-bool ReadAll(void* buffer, size_t size) {
-  auto* p = static_cast<char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::read(0, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool WriteAll(const void* buffer, size_t size) {
-  const auto* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    const ssize_t n = ::write(1, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-}  // namespace
-
 int main() {
   TModuleLoad load{};
-  if (!ReadAll(&load, sizeof load) || load.size == 0 || load.size > kMaxModuleBytes) return 1;
+  if (!ReadFully(0, &load, sizeof load) || load.size == 0 || load.size > kMaxModuleBytes) return 1;
   std::vector<uint8_t> bytes(load.size);
-  if (!ReadAll(bytes.data(), bytes.size())) return 1;
+  if (!ReadFully(0, bytes.data(), bytes.size())) return 1;
   TModuleEngine engine;
   const bool loaded = engine.LoadMemory(bytes, static_cast<int>(load.rate));
   bytes = {};
   const TModuleLoaded reply{loaded ? 1 : 0, engine.NumPositions()};
-  if (!WriteAll(&reply, sizeof reply) || !loaded) return 0;
+  if (!WriteFully(1, &reply, sizeof reply) || !loaded) return 0;
   std::vector<uint8_t> samples;
   TModuleCommand command{};
-  while (ReadAll(&command, sizeof command)) {
+  while (ReadFully(0, &command, sizeof command)) {
     if (command.op == kPositionCommand) {
       engine.SetPosition(command.argument);
     } else if (command.op == kRenderCommand && command.argument > 0 &&
@@ -63,7 +36,8 @@ int main() {
       rendered.bytes =
           engine.Render(samples.data(), static_cast<uint32_t>(samples.size()), rendered.position);
       rendered.ended = engine.Ended() ? 1 : 0;
-      if (!WriteAll(&rendered, sizeof rendered) || !WriteAll(samples.data(), rendered.bytes))
+      if (!WriteFully(1, &rendered, sizeof rendered) ||
+          !WriteFully(1, samples.data(), rendered.bytes))
         return 0;
     } else {
       return 1;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/fs/FdIo.h"
+
 extern char** environ;
 
 namespace pixolet::process {
@@ -33,18 +35,6 @@ struct ArgVector {
     argv.push_back(nullptr);
   }
 };
-
-bool WriteAllFd(int fd, const void* data, size_t size) {
-  const char* p = static_cast<const char*>(data);
-  while (size > 0) {
-    ssize_t n = ::write(fd, p, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -101,12 +91,12 @@ bool StartDetached(std::string_view program, const std::vector<std::string>& arg
       }
       ::execve(exePath.c_str(), av.argv.data(), environ);
       const int err = errno;
-      WriteAllFd(report[1], &err, sizeof err);
+      WriteFully(report[1], &err, sizeof err);
       ::_exit(127);
     }
     if (grandchild < 0) {
       const int err = errno;
-      WriteAllFd(report[1], &err, sizeof err);
+      WriteFully(report[1], &err, sizeof err);
     }
     ::_exit(0);
   }
