@@ -14,6 +14,7 @@
 #include "app/MainCommands.h"
 #include "platform/graphics/QImageView.h"
 #include "settings/Config.h"
+#include "tools/properties/FormImageProp.h"
 #include "widgets/FormProgress.h"
 
 namespace pixolet {
@@ -42,6 +43,7 @@ struct TProgressClose {
 
 void TFormMain::BindExportCommands() {
   commands_->Bind("CopyImage", [this] { CopyImage(); });
+  commands_->Bind("ImageProperties", [this] { ShowImageProperties(currentFile_, this); });
   for (int kind = 0; kind < static_cast<int>(std::size(kExtractCommands)); ++kind)
     commands_->Bind(kExtractCommands[kind].command, [this, kind] { ExtractAll(kind); });
 }
