@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QMessageBox>
+#include <iterator>
 
 #include "Graphs/Export/IconExtract.h"
 #include "Graphs/GraphicRegistry.h"

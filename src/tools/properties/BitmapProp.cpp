@@ -1,5 +1,6 @@
 #include "tools/properties/BitmapProp.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Graphs/Export/IconExtract.h"

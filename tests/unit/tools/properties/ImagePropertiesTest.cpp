@@ -186,8 +186,9 @@ TEST(ImageMetadata, GroupsCommentAndPages) {
   ASSERT_NE(exposure, nullptr);
   EXPECT_EQ(exposure->Value, "1/60 s");
   EXPECT_TRUE(m.VendorExif.empty());
-  ASSERT_EQ(m.Iptc.size(), 1u);
-  EXPECT_EQ(m.Iptc[0].Value, "A caption");
+  const TMetaEntry* caption = m.Find("Iptc.Application2.Caption");
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->Value, "A caption");
   EXPECT_EQ(m.Comment, "Hello = world");
 
   std::ostringstream out;

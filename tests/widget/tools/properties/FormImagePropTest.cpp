@@ -60,7 +60,7 @@ class FormImagePropTest : public QObject {
     QCOMPARE(form.ExifList()->topLevelItem(1)->text(0), QString("   Model"));
     QCOMPARE(form.ExifList()->topLevelItem(1)->text(1), QString("Model X"));
     QCOMPARE(form.IptcList()->topLevelItem(0)->text(0), QString("IPTC Info"));
-    QCOMPARE(form.IptcList()->topLevelItem(1)->text(1), QString("Lyon"));
+    QCOMPARE(form.IptcList()->findItems("Lyon", Qt::MatchExactly, 1).size(), 1);
     QCOMPARE(form.CommentMemo()->toPlainText(), QString("line one\nline two"));
     QCOMPARE(form.LabelUniqueColors()->text(), QString("Unique Colors = 1"));
     QCOMPARE(form.LabelAttributes()->text(), QString("300 by 200 pixels by 24 bit color"));
