@@ -31,6 +31,7 @@ class FormMainExportTest : public test::TFormMainFixture {
     picture.SaveToFile(file);
     TFormMain form;
     form.ShowFile(file.string());
+    form.UpdateCommands();
     QVERIFY(form.CopyImage());
     const QImage copied = QApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(30, 20));
@@ -47,6 +48,7 @@ class FormMainExportTest : public test::TFormMainFixture {
     const fs::path out = MakeDir("out");
     TFormMain form;
     form.ShowFile(exe.string());
+    form.UpdateCommands();
     QVERIFY(form.Commands()->Action("ExtractICOs")->isEnabled());
     form.ExtractAllTo(0, QString::fromStdString(out.string()));
     for (int i = 0; i < 12; ++i) {
@@ -66,9 +68,13 @@ class FormMainExportTest : public test::TFormMainFixture {
     test::FlatPicture(30, 20, {10, 20, 200, 255}).SaveToFile(file);
     TFormMain form;
     form.ShowFile(file.string());
-    QTimer::singleShot(0, [] {
-      if (TFormImageProp* dialog = ImagePropertiesDialog()) dialog->accept();
+    form.UpdateCommands();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+      TFormImageProp* dialog = ImagePropertiesDialog();
+      if (dialog && dialog->isVisible()) dialog->accept();
     });
+    closer.start(10);
     form.Commands()->Action("ImageProperties")->trigger();
     QVERIFY(ImagePropertiesDialog());
     QCOMPARE(ImagePropertiesDialog()->LabelUniqueColors()->text(), QString("Unique Colors = 1"));

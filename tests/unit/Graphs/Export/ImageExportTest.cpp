@@ -278,7 +278,7 @@ TEST(ExtractAllIcons, NamesProgressAndEveryKind) {
 TEST(ExtractAllIcons, DamagedIconStopsAndKeepsWhatWasWritten) {
   TempFolder dir;
   Bytes bytes = makeNeLibrary(3);
-  // The third icon's image claims 77 bits per pixel: it cannot be decoded.
+  // The third icon's image becomes a PNG whose header is sound and whose data is not.
   const Bytes dib = makeIconDib(32, 32, 0, false);
   auto at = bytes.begin();
   for (int found = 0; found < 3; ++found) {
@@ -286,11 +286,12 @@ TEST(ExtractAllIcons, DamagedIconStopsAndKeepsWhatWasWritten) {
     at = std::search(at, bytes.end(), dib.begin(), dib.begin() + 16);
     ASSERT_NE(at, bytes.end());
   }
-  *(at + 14) = 77;
+  const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,  0, 0, 13, 'I', 'H', 'D',
+                     'R',  0,   0,   0,   32,   0,    0,    0,    32, 8, 6, 0,  0,   0};
+  std::copy(png.begin(), png.end(), at);
   const fs::path library = dir.path() / "bad.dll";
   WriteBytes(library, bytes);
-  const int count = CountIcons(library);
-  if (count < 3) GTEST_SKIP() << "the damaged icon is left out of the groups";
+  ASSERT_EQ(CountIcons(library), 3);
   EXPECT_EQ(ErrorOf([&] { ExtractAllIcons(library, dir.path(), TExportKind::Bmp); }),
             "Bitmap image is not valid");
   EXPECT_TRUE(fs::exists(dir.path() / "bad - 0000.bmp"));

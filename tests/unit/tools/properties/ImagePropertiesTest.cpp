@@ -146,9 +146,11 @@ TEST(Histogram, DistinctColours) {
   EXPECT_EQ(CountUniqueColors(test::FlatPicture(7, 3, {1, 2, 3, 255})), 1u);
   TBitmap all;
   all.SetSize(4096, 4096);
-  for (int y = 0; y < 4096; ++y)
-    for (int x = 0; x < 4096; ++x)
-      all.SetPixelColor(x, y, {uint8_t(x), uint8_t(y), uint8_t(x >> 8 | (y >> 8) << 4), 0});
+  for (int y = 0; y < 4096; ++y) {
+    uint8_t* p = all.ScanLine(y);
+    for (int x = 0; x < 4096; ++x, p += 3)
+      p[0] = uint8_t(x), p[1] = uint8_t(y), p[2] = uint8_t(x >> 8 | (y >> 8) << 4);
+  }
   EXPECT_EQ(CountUniqueColors(all), 16777216u);
   TBitmap indexed;
   indexed.SetPixelFormat(TPixelFormat::pf8bit);
@@ -241,21 +243,28 @@ TEST(ImagePropReport, WholeReportAsText) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
-// exiftool's numbers for the EXIF group, by tag; nothing when exiftool is not installed.
-std::map<std::string, std::string> ExiftoolValues(const fs::path& file) {
-  std::map<std::string, std::string> values;
+// exiftool's numbers for the EXIF group, by file and tag, from one run over a folder (exiftool
+// starts slowly); nothing when exiftool is not installed.
+std::map<std::string, std::map<std::string, std::string>> ExiftoolValues(const fs::path& dir) {
+  std::map<std::string, std::map<std::string, std::string>> values;
   const std::string command =
       "exiftool -n -S -EXIF:ExposureTime -EXIF:FNumber -EXIF:ISO -EXIF:DateTimeOriginal "
-      "-EXIF:Make -EXIF:Model -EXIF:Orientation '" +
-      file.string() + "' 2>/dev/null";
+      "-EXIF:Make -EXIF:Model -EXIF:Orientation -ext jpg '" +
+      dir.string() + "' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return values;
   char line[512];
+  std::string file;
   while (std::fgets(line, sizeof line, pipe)) {
     std::string text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.starts_with("======== ")) {
+      file = fs::path(text.substr(9)).filename().string();
+      continue;
+    }
     const size_t colon = text.find(": ");
-    if (colon != std::string::npos) values[text.substr(0, colon)] = text.substr(colon + 2);
+    if (colon != std::string::npos && !file.empty())
+      values[file][text.substr(0, colon)] = text.substr(colon + 2);
   }
   pclose(pipe);
   return values;
@@ -278,15 +287,16 @@ TEST(ImageMetadata, AgreesWithExiftoolOnTheCorpus) {
       {"Model", "Exif.Image.Model"},
       {"Orientation", "Exif.Image.Orientation"}};
   int compared = 0;
-  for (const auto& entry : fs::directory_iterator(test::CorpusDir() / "jpeg")) {
-    const TImageMetadata ours = ReadImageMetadataFile(entry.path());
-    for (const auto& [tag, value] : ExiftoolValues(entry.path())) {
+  const fs::path dir = test::CorpusDir() / "jpeg";
+  for (const auto& [file, tags] : ExiftoolValues(dir)) {
+    const TImageMetadata ours = ReadImageMetadataFile(dir / file);
+    for (const auto& [tag, value] : tags) {
       const TMetaEntry* e = ours.Find(keys.at(tag));
-      ASSERT_NE(e, nullptr) << entry.path() << " " << tag;
+      ASSERT_NE(e, nullptr) << file << " " << tag;
       if (tag == "ExposureTime" || tag == "FNumber")
-        EXPECT_NEAR(Number(e->Raw), std::atof(value.c_str()), 1e-6) << entry.path() << " " << tag;
+        EXPECT_NEAR(Number(e->Raw), std::atof(value.c_str()), 1e-6) << file << " " << tag;
       else
-        EXPECT_EQ(e->Raw, value) << entry.path() << " " << tag;
+        EXPECT_EQ(e->Raw, value) << file << " " << tag;
       ++compared;
     }
   }
