@@ -196,7 +196,9 @@ TBitmap TZImageView::SavedPicture() const {
     CopyPicture(picture_, full);
     return full;
   }
-  if (reference_.Width() >= natural_.width() && reference_.Height() >= natural_.height()) {
+  // A reference of the picture's own size is the file's pixels; a fitted one, shrunk or
+  // stretched, is not.
+  if (reference_.Width() == natural_.width() && reference_.Height() == natural_.height()) {
     CopyPicture(Adjusted(), full);
   } else {
     // The file again at its own size, given the edits made since it was loaded.
