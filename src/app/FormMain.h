@@ -157,6 +157,18 @@ class TFormMain : public QMainWindow {
   void SaveFileAs(int format);
   void SaveViewAs(int format);
 
+  // FormMainExport.cpp: Copy Image, Extract All and Image Properties.
+ public:
+  // Puts the current file's picture on the system clipboard; false when no reader takes it.
+  bool CopyImage();
+  // Writes every icon of the current file into folder (0 ICO, 1 BMP, 2 JPEG, 3 GIF) with the
+  // progress window; a failure is shown and keeps the files written before it.
+  void ExtractAllTo(int kind, const QString& folder);
+
+ private:
+  void BindExportCommands();
+  void ExtractAll(int kind);
+
   // drag and drop (FormMainDrops.cpp): drops on tree nodes and folder items move or copy the
   // files there; other programs' files dropped elsewhere open their folder.
  protected:

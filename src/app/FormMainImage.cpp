@@ -1,12 +1,12 @@
-// The Image menu's "Save As" commands: BMP and JPEG re-read the current file through the reader
-// registry; JP2, ICO, CUR, PNG and PCX write the zooming view's working image (with its
-// rotations, scaling, adjustments and effects) through the loader framework.
+// The Image menu's "Save As" commands: BMP, JPEG and GIF re-read the current file through the
+// reader registry; JP2, ICO, CUR, PNG and PCX write the zooming view's picture at the file's own
+// size with its rotations, adjustments and effects, through the loader framework.
 
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "Graphs/Formats/JPEGEncoder.h"
+#include "Graphs/Export/ImageExport.h"
 #include "Graphs/GraphicRegistry.h"
 #include "Graphs/Viewers/ZImageView.h"
 #include "app/FormMain.h"
@@ -36,7 +36,6 @@ const TSaveFormat kSaveFormats[] = {
     {"SaveAsPCX", "Save As PCX", "pcx", "ZSoft Paintbrush Image Files (*.pcx)|*.pcx"},
 };
 constexpr int kFirstViewFormat = 3;  // JP2 onwards write the working image
-constexpr int kGifFormat = 2;
 
 // "Description (*.x)|*.x;*.y" as Qt's dialog filter "Description (*.x *.y)".
 QString QtFilter(const char* filter) {
@@ -62,30 +61,21 @@ QString AskFileName(QWidget* parent, const TSaveFormat& format, const std::strin
 }  // namespace
 
 void TFormMain::BindImageCommands() {
-  for (int format = 0; format < static_cast<int>(std::size(kSaveFormats)); ++format) {
-    // A GIF writer arrives with the GIF encoder; until then its item stays disabled.
-    if (format == kGifFormat) continue;
+  for (int format = 0; format < static_cast<int>(std::size(kSaveFormats)); ++format)
     commands_->Bind(kSaveFormats[format].command, [this, format] {
       format < kFirstViewFormat ? SaveFileAs(format) : SaveViewAs(format);
     });
-  }
+  BindExportCommands();
 }
 
 void TFormMain::SaveFileAs(int format) {
   // A file no reader accepts writes nothing and reports nothing.
-  auto reader = CreateReaderForFile(currentFile_);
-  if (!reader) return;
+  if (!CreateReaderForFile(currentFile_)) return;
   const QString name = AskFileName(this, kSaveFormats[format], currentFile_);
   if (name.isEmpty()) return;
+  const TExportKind kinds[] = {TExportKind::Bmp, TExportKind::Jpeg, TExportKind::Gif};
   try {
-    reader->LoadFromFile(currentFile_);
-    if (format == 0) {
-      reader->SaveToFile(name.toStdString());
-    } else {
-      TMemoryStream stream;
-      SaveJpeg(*reader, stream, 90);
-      stream.SaveToFile(name.toStdString());
-    }
+    pixolet::SaveFileAs(currentFile_, kinds[format], name.toStdString());
   } catch (const std::exception& e) {
     QMessageBox::critical(this, kSaveFormats[format].title, QString::fromStdString(e.what()));
   }

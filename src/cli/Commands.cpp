@@ -33,6 +33,10 @@ const std::vector<Command>& Commands() {
       {"play", "play FILE [--device NAME] [--seek SECONDS]  play an audio file to its end",
        RunPlay},
       {"convert", ConvertUsage, RunConvert},
+      {"props", "props FILE       the image-properties dialog's texts, metadata and colour count",
+       RunProps},
+      {"extract", "extract FILE FOLDER [--as bmp|jpg|gif|ico]  every icon of an .exe, .dll, .icl",
+       RunExtract},
   };
   return kCommands;
 }

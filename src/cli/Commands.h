@@ -52,4 +52,9 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 extern const char ConvertUsage[];
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// props FILE: the image-properties dialog's texts, metadata groups and distinct colour count.
+int RunProps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// extract FILE FOLDER [--as bmp|jpg|gif|ico]: Extract All; prints "extracted N".
+int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace pixolet::cli

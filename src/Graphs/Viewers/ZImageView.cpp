@@ -9,7 +9,9 @@
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/StandardLoaders.h"
 #include "Graphs/View/ViewFit.h"
+#include "Graphs/View/ViewPicture.h"
 #include "platform/graphics/GraphicErrors.h"
+#include "platform/log/Log.h"
 #include "platform/paths/Paths.h"
 
 namespace pixolet {
@@ -187,10 +189,46 @@ void TZImageView::Effect(const std::string& name) {
   Operate({TViewOpKind::Effect, index});
 }
 
+TBitmap TZImageView::SavedPicture() const {
+  TBitmap full;
+  // An animation frame, or a picture shown without a file: what the view shows.
+  if (!still_ || FileName().empty()) {
+    CopyPicture(picture_, full);
+    return full;
+  }
+  // A reference of the picture's own size is the file's pixels; a fitted one, shrunk or
+  // stretched, is not.
+  if (reference_.Width() == natural_.width() && reference_.Height() == natural_.height()) {
+    CopyPicture(Adjusted(), full);
+  } else {
+    // The file again at its own size, given the edits made since it was loaded.
+    const QSize own = StepsSwapSides(steps_) ? natural_.transposed() : natural_;
+    try {
+      full = LoadDetailPicture(FileName(), UsesLoaderFramework(), own.width(), own.height());
+    } catch (const std::exception& e) {
+      LogLine("Cannot read " + FileName() + " again: " + e.what());
+      full.SetSize(0, 0);
+    }
+    if (full.Width() != own.width() || full.Height() != own.height()) {
+      // Changed or gone since it was shown: what the view shows.
+      CopyPicture(picture_, full);
+      return full;
+    }
+    ReplayViewSteps(full, steps_);
+    if (op_.Kind != TViewOpKind::None) {
+      TBitmap adjusted, filtered;
+      ApplyViewOp(full, op_, adjusted, filtered);
+      full = std::move(adjusted);
+    }
+  }
+  for (int code : orientation_.Codes()) pixolet::RotateFlip(full, code);
+  return full;
+}
+
 void TZImageView::SaveAs(const std::string& fileName) const {
-  // The shown picture is always 24-bit: no copy needed to hand it to the loaders.
+  const TBitmap full = SavedPicture();
   TLinearBitmap linear;
-  linear.AssignFromBitmap(picture_);
+  linear.AssignFromBitmap(full);
   linear.SaveToFile(fileName);
 }
 

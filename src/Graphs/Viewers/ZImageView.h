@@ -65,7 +65,11 @@ class TZImageView : public TPictureView {
   void Saturation(int value);
   // By the effect's name; an unknown name changes nothing.
   void Effect(const std::string& name);
-  // Writes the working image through the loader framework (the extension decides the format).
+  // What Save As writes: the picture at the file's own size with the view's rotations,
+  // adjustments and effects (the scale and the fit are how it is shown, not edits); the
+  // working image when there is no file to read again or the file changed meanwhile.
+  TBitmap SavedPicture() const;
+  // Writes SavedPicture through the loader framework (the extension decides the format).
   void SaveAs(const std::string& fileName) const;
   const TBitmap& Reference() const { return reference_; }
   int LastAdjustment() const { return lastAdjustment_; }

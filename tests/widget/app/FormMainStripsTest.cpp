@@ -299,7 +299,7 @@ class FormMainStripsTest : public test::TFormMainFixture {
     QCOMPARE(view->FileName(), file.string());
     QCOMPARE(view->Picture().Width(), 40);
     QVERIFY(form.Commands()->Action("SaveAsPNG")->isEnabled());
-    QVERIFY(!form.Commands()->Action("SaveAsGIF")->isEnabled());
+    QVERIFY(form.Commands()->Action("SaveAsGIF")->isEnabled());
     TImageToolsStrip* strip = form.Viewers()->ImageToolsPages();
     child<QSlider>(strip, "Brightness_tb")->setValue(100);
     QCOMPARE(view->Picture().PixelColor(0, 0).rgbGreen, 190);

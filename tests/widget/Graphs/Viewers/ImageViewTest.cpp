@@ -11,6 +11,7 @@
 #include "Graphs/Formats/JPEGEncoder.h"
 #include "Graphs/Gif/GifAnimation.h"
 #include "Graphs/ImageOps/ImageAdjust.h"
+#include "Graphs/ImageOps/ImageEffects.h"
 #include "Graphs/ImageOps/ImageRotate.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/WBMPImage.h"
@@ -463,6 +464,52 @@ class ImageViewTest : public QObject {
     back.SetPixelFormat(TPixelFormat::pf24bit);
     saved.AssignToBitmap(back);
     QVERIFY(test::SamePixels(back, v.Picture()));
+  }
+
+  // Save As writes the file's own pixels with the view's edits: a shrunk photo is not saved at
+  // the view's size, a stretched small one not enlarged, and the chosen scale is not applied.
+  void SaveAsWritesTheFullPictureWithTheEdits() {
+    struct Case {
+      const char* name;
+      int width, height;
+      bool shrink, stretch;
+      int scale;
+      bool jpeg;
+    } cases[] = {{"big.bmp", 800, 600, true, false, 0, false},
+                 {"small.bmp", 128, 128, false, true, 0, false},
+                 {"scaled.bmp", 300, 200, false, false, 50, false},
+                 {"photo.jpg", 640, 480, true, false, 0, true}};
+    for (const Case& c : cases) {
+      TestZoomView v;
+      v.SetShrinkIfLarger(c.shrink);
+      v.SetStretchIfSmaller(c.stretch);
+      Show(v, 194, 150);
+      const fs::path file =
+          c.jpeg ? SaveJpg(c.name, c.width, c.height) : SaveBmp(c.name, c.width, c.height);
+      v.SetFileName(file.string());
+      if (c.scale) v.Scale(c.scale);
+      v.Effect(EffectName(0));
+      v.Brightness(40);
+      v.Contrast(30);
+      v.RotateFlip(0);
+      // What the edits give on the whole picture, done by hand.
+      TBitmap want = c.jpeg ? FullJpeg(file.string()) : Gradient(c.width, c.height);
+      TBitmap out, filtered;
+      ApplyViewOp(want, {TViewOpKind::Effect, 0}, out, filtered);
+      ApplyViewOp(out, {TViewOpKind::Brightness, 40}, want, filtered);
+      ApplyViewOp(want, {TViewOpKind::Contrast, 30}, out, filtered);
+      RotateFlip(out, 0);
+      const fs::path saved = test::home() / (std::string(c.name) + ".png");
+      v.SaveAs(saved.string());
+      TLinearBitmap linear;
+      linear.LoadFromFile(saved);
+      TBitmap back;
+      back.SetPixelFormat(TPixelFormat::pf24bit);
+      linear.AssignToBitmap(back);
+      QCOMPARE(back.Width(), c.height);
+      QCOMPARE(back.Height(), c.width);
+      QVERIFY2(test::SamePixels(back, out), c.name);
+    }
   }
 
   void SimpleViewShowsFilesAndBitmaps() {
