@@ -33,6 +33,8 @@ const std::vector<Command>& Commands() {
       {"play", "play FILE [--device NAME] [--seek SECONDS]  play an audio file to its end",
        RunPlay},
       {"convert", ConvertUsage, RunConvert},
+      {"print", PrintCommandUsage, RunPrint},
+      {"contact", ContactUsage, RunContact},
   };
   return kCommands;
 }
@@ -63,6 +65,10 @@ void StartMetafileDrawing(const std::vector<std::string>& files) {
     const std::string ext = LowerExt(file);
     if (ext == ".wmf" || ext == ".emf") return gMetafileStarter();
   }
+}
+
+void StartGuiDrawing() {
+  if (gMetafileStarter) gMetafileStarter();
 }
 
 int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
