@@ -3,6 +3,7 @@
 // (not cli_core): both draw text with Qt Gui, offscreen.
 
 #include <QPageSize>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "tools/convert/FormConvert.h"
 

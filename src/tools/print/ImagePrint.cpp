@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 #include "Graphs/ImageOps/Resample.h"
 #include "platform/graphics/QImageView.h"
@@ -87,6 +88,7 @@ bool TImagePrint::Run(TPrintTarget& target, TToolProgress& progress) {
   font.setStyleHint(QFont::SansSerif);
   painter.setFont(font);
   painter.setBrush(Qt::NoBrush);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QFontMetrics metrics = painter.fontMetrics();
   const int lineHeight = metrics.height();
   const int lines = Captions.Lines();

@@ -1,6 +1,7 @@
 #include "tools/print/PrintCell.h"
 
 #include <QPen>
+#include <algorithm>
 
 namespace pixolet {
 
