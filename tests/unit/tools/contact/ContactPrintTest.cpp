@@ -41,6 +41,10 @@ TBitmap Load(const fs::path& file) {
   return b;
 }
 
+bool White(const TRGBQuad& c) {
+  return c.rgbRed == 255 && c.rgbGreen == 255 && c.rgbBlue == 255;
+}
+
 class Cancelling : public TSilentProgress {
  public:
   bool Cancelled() override { return true; }
@@ -88,29 +92,28 @@ TEST(ContactSheet, ThumbnailsCentredAndOutlinedInTheirCells) {
   const TBitmap sheet = Load(target);
   ASSERT_EQ(sheet.Width(), 790);
   ASSERT_EQ(sheet.Height(), 270);
-  const TRGBQuad white{255, 255, 255, 0};
   for (int i = 0; i < 7; ++i) {
     const int x = 10 + (i % 6) * 130, y = 10 + (i / 6) * 130;
     const std::string cell = "cell " + std::to_string(i);
     // The grey outline at the cell's corners.
-    EXPECT_NE(sheet.PixelColor(x, y), white) << cell;
-    EXPECT_NE(sheet.PixelColor(x + 119, y + 119), white) << cell;
+    EXPECT_FALSE(White(sheet.PixelColor(x, y))) << cell;
+    EXPECT_FALSE(White(sheet.PixelColor(x + 119, y + 119))) << cell;
     // Inside: the picture in the middle rows, white above it (or everywhere when it failed).
     const TRGBQuad middle = sheet.PixelColor(x + 60, y + 60);
     const TRGBQuad above = sheet.PixelColor(x + 60, y + 20);
-    EXPECT_EQ(above, white) << cell;
+    EXPECT_TRUE(White(above)) << cell;
     if (i == 3) {
-      EXPECT_EQ(middle, white) << cell << " (failed: empty)";
+      EXPECT_TRUE(White(middle)) << cell << " (failed: empty)";
     } else {
       EXPECT_NEAR(middle.rgbBlue, 200, 2) << cell;
       EXPECT_NEAR(middle.rgbRed, 40, 2) << cell;
-      EXPECT_NE(sheet.PixelColor(x + 60, y + 30), white) << cell << " picture starts at 30";
-      EXPECT_EQ(sheet.PixelColor(x + 60, y + 28), white) << cell;
+      EXPECT_FALSE(White(sheet.PixelColor(x + 60, y + 30))) << cell << " picture starts at 30";
+      EXPECT_TRUE(White(sheet.PixelColor(x + 60, y + 28))) << cell;
     }
   }
   // Spacing around the grid stays white.
-  EXPECT_EQ(sheet.PixelColor(5, 5), white);
-  EXPECT_EQ(sheet.PixelColor(785, 265), white);
+  EXPECT_TRUE(White(sheet.PixelColor(5, 5)));
+  EXPECT_TRUE(White(sheet.PixelColor(785, 265)));
 }
 
 TEST(ContactSheet, CaptionsShrinkTheImageArea) {
