@@ -16,6 +16,7 @@ packages=(
   mpg123 vorbis-tools xmp
   libexiv2-dev libvips-tools
   libgif-dev libimagequant-dev libimage-exiftool-perl
+  poppler-utils
 )
 
 missing=()

@@ -6,12 +6,14 @@
 #include <QIcon>
 #include <QMenu>
 
+#include "Graphs/Viewers/ZImageView.h"
 #include "app/FormMain.h"
 #include "app/MainCommands.h"
+#include "app/ViewerPanel.h"
 #include "browse/thumbs/ThumbView.h"
-#include "platform/log/Log.h"
 #include "tools/ActionFiles.h"
 #include "tools/ToolActions.h"
+#include "tools/print/PrintImage.h"
 
 namespace pixolet {
 
@@ -65,9 +67,8 @@ void TFormMain::CreateToolActions() {
 
 void TFormMain::RunAction(int index) {
   if (PrintsShownImage(currentFile_)) {
-    // Only the zooming view reads these formats: its picture goes to the printer instead, once
-    // printing exists.
-    LogLine("Print of the shown image is not available yet: " + currentFile_);
+    // Only the zooming view reads these formats: its picture goes to the printer instead.
+    if (TZImageView* view = viewerPanel_->ZoomView()) PrintBitmap(view->Picture(), this);
     return;
   }
   if (thumbView_->ItemCount() == 0 || index < 0 || index >= actions_->Count()) return;

@@ -37,6 +37,8 @@ const std::vector<Command>& Commands() {
        RunProps},
       {"extract", "extract FILE FOLDER [--as bmp|jpg|gif|ico]  every icon of an .exe, .dll, .icl",
        RunExtract},
+      {"print", PrintCommandUsage, RunPrint},
+      {"contact", ContactUsage, RunContact},
   };
   return kCommands;
 }
@@ -67,6 +69,10 @@ void StartMetafileDrawing(const std::vector<std::string>& files) {
     const std::string ext = LowerExt(file);
     if (ext == ".wmf" || ext == ".emf") return gMetafileStarter();
   }
+}
+
+void StartGuiDrawing() {
+  if (gMetafileStarter) gMetafileStarter();
 }
 
 int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -31,6 +31,8 @@ std::string FailureMessage(const std::exception& e);
 // their files.
 void SetMetafileStarter(void (*start)());
 void StartMetafileDrawing(const std::vector<std::string>& files);
+// Commands that draw text (printing, contact sheets) start the GUI application in any case.
+void StartGuiDrawing();
 
 // kind NAME...: "<kind value>\t<type description>\t<name>" per name.
 int RunKind(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
@@ -56,5 +58,13 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
 int RunProps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // extract FILE FOLDER [--as bmp|jpg|gif|ico]: Extract All; prints "extracted N".
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// print --pdf OUT.pdf [options of the print dialog] FILE...: the print job on a PDF file; prints
+// "pages N". contact [options of the contact sheet dialog] OUT FILE...: a contact sheet; prints
+// "sheet WxH". Both exit 130 when Ctrl+C cancelled them (PrintCommands.cpp, in the program: they
+// draw with Qt Gui).
+extern const char PrintCommandUsage[];
+extern const char ContactUsage[];
+int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunContact(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace pixolet::cli

@@ -2,53 +2,18 @@
 // options. A text progress line goes to a terminal; Ctrl+C cancels between files, leaving
 // nothing half-written.
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
 #include "cli/Commands.h"
+#include "cli/TerminalProgress.h"
 #include "tools/convert/BatchConvert.h"
 
 namespace pixolet::cli {
 
 namespace {
-
-std::atomic<bool> gInterrupted{false};
-
-void OnInterrupt(int) {
-  gInterrupted = true;
-  ::signal(SIGINT, SIG_DFL);  // a second Ctrl+C ends the program at once
-}
-
-// One line on a terminal, rewritten per file; nothing when the output is no terminal.
-class TTerminalProgress : public TToolProgress {
- public:
-  explicit TTerminalProgress(std::ostream& err) : err_(err), tty_(::isatty(STDERR_FILENO)) {}
-  void Begin(const std::string& title, int maximum, bool) override {
-    title_ = title;
-    maximum_ = maximum;
-  }
-  void Step(const std::string& text, int position) override {
-    if (!tty_) return;
-    err_ << "\r\033[K" << title_ << ' ' << position + 1 << '/' << maximum_ << ' ' << text
-         << std::flush;
-  }
-  void End() override {
-    if (tty_) err_ << "\r\033[K" << std::flush;
-  }
-  bool Cancelled() override { return gInterrupted; }
-
- private:
-  std::ostream& err_;
-  bool tty_;
-  std::string title_;
-  int maximum_ = 0;
-};
 
 bool ParseInt(const std::string& text, int low, int high, int32_t& value) {
   int v = 0;
@@ -134,16 +99,11 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   StartMetafileDrawing(job.Files);
   TTerminalProgress progress(err);
-  gInterrupted = false;
-  ::signal(SIGINT, OnInterrupt);
   bool finished = false;
-  try {
-    finished = job.Run(progress);
-  } catch (...) {
-    ::signal(SIGINT, SIG_DFL);
-    throw;  // main prints the message
+  {
+    TInterruptCancels interrupt;
+    finished = job.Run(progress);  // a failure goes to main, which prints the message
   }
-  ::signal(SIGINT, SIG_DFL);
   out << "converted\t" << job.Written.size() << "\nskipped\t" << job.Skipped << '\n';
   if (!finished) {
     err << "pixolet-cli: convert cancelled\n";

@@ -2,10 +2,6 @@
 
 namespace pixolet {
 
-TActionContactPrint::TActionContactPrint()
-    : TActionItem("Contact Print", 35, kImageKinds, "Print a contact sheet of the selected images",
-                  "view-grid") {}
-
 TActionAlbum::TActionAlbum()
     : TActionItem("HTML Album", 23, kImageKinds, "Create an HTML album of the selected images",
                   "text-html") {}
@@ -13,9 +9,6 @@ TActionAlbum::TActionAlbum()
 TActionFileList::TActionFileList()
     : TActionItem("Create File List", 37, kEveryKind, "Create a list of the selected files",
                   "text-x-generic") {}
-
-TActionPrint::TActionPrint()
-    : TActionItem("Print", 5, kImageKinds, "Print selected files", "document-print") {}
 
 TActionSlideshow::TActionSlideshow()
     : TActionItem("Slideshow", 13, kImageKinds, "Slideshow selected files",

@@ -22,9 +22,20 @@ inline constexpr int kActionSlideshow = 5;
 inline constexpr uint32_t kImageKinds = 3;
 inline constexpr uint32_t kEveryKind = 0xFFFF;
 
+class TFormContactPrint;
+
+// Contact Print: the dialog (made on first use, kept), then the sheet drawn and saved with the
+// progress window (contact/ActionContactPrint.cpp).
 class TActionContactPrint : public TActionItem {
  public:
   TActionContactPrint();
+  ~TActionContactPrint() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  TFormContactPrint* Form() const { return form_.get(); }
+
+ private:
+  std::unique_ptr<TFormContactPrint> form_;
 };
 
 class TFormConvert;
@@ -54,9 +65,20 @@ class TActionFileList : public TActionItem {
   TActionFileList();
 };
 
+class TFormPrint;
+
+// Print: the dialog (made on first use, kept), then the printing with the progress window
+// (print/ActionPrint.cpp).
 class TActionPrint : public TActionItem {
  public:
   TActionPrint();
+  ~TActionPrint() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  TFormPrint* Form() const { return form_.get(); }
+
+ private:
+  std::unique_ptr<TFormPrint> form_;
 };
 
 class TActionSlideshow : public TActionItem {

@@ -9,6 +9,8 @@
 #include <map>
 #include <string>
 
+#include "platform/text/LocaleNumber.h"
+
 namespace pixolet {
 
 // Type names by lower-case extension with its dot. ".." is "Parent Folder", other folders
@@ -27,19 +29,6 @@ class TTypeNameCache {
 
 // The desktop's description of the file type of a name (by extension); empty when unknown.
 std::string ShellTypeName(const std::string& fileName);
-
-// A number with thousands separators and a fixed number of decimals, rounded half away from
-// zero: the "%.Nn" format.
-std::string FormatNumber(double value, int decimals, const std::string& decimalSeparator,
-                         const std::string& thousandSeparator);
-// The same with the separators of the user's locale.
-std::string FormatNumber(double value, int decimals);
-std::string LocaleThousandSeparator();
-
-// "None", bytes, "KB", "MB" or "GB" by the thresholds 1024, 1048576 and 1073741824.
-std::string SizeText(uint64_t bytes, const std::string& decimalSeparator,
-                     const std::string& thousandSeparator);
-std::string SizeText(uint64_t bytes);
 
 // "mm/dd/yyyy hh:nn AM/PM" in local time.
 std::string DateText(std::time_t time);

@@ -17,6 +17,7 @@
 #include "tools/ActionManager.h"
 #include "tools/ToolActions.h"
 #include "tools/convert/FormConvert.h"
+#include "tools/print/FormPrint.h"
 #include "widget/app/FormMainFixture.h"
 
 using namespace pixolet;
@@ -67,9 +68,11 @@ class FormMainToolsTest : public test::TFormMainFixture {
     QVERIFY(items[6]->isVisible());
     QCOMPARE(items[7], form.Commands()->Action("Settings"));
 
-    // Print and Slideshow are not built: their buttons and menu items stay disabled.
-    for (const char* name : {"Print", "PopPrint", "Slideshow"})
-      QVERIFY2(!form.Commands()->Action(name)->isEnabled(), name);
+    // The buttons and menu items that run actions follow their tools.
+    for (const auto& [name, index] :
+         {std::pair{"Print", kActionPrint}, std::pair{"PopPrint", kActionPrint},
+          std::pair{"Slideshow", kActionSlideshow}})
+      QCOMPARE(form.Commands()->Action(name)->isEnabled(), form.Actions()->Item(index).Built());
     QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Print")));
     QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Slideshow")));
   }
@@ -107,6 +110,26 @@ class FormMainToolsTest : public test::TFormMainFixture {
     take();
     convert->trigger();
     QCOMPARE(received, (std::vector<std::string>{dir + "/a.bmp", dir + "/c.bmp"}));
+  }
+
+  // The File menu's Print runs the print tool on the view's pictures.
+  void printReceivesTheViewsPictures() {
+    const std::string dir = MakeDir("Prints");
+    for (const char* name : {"y.bmp", "x.bmp"})
+      test::FlatPicture(8, 8, {1, 2, 3, 0}).SaveToFile(std::filesystem::path(dir) / name);
+    TFormMain form;
+    form.OpenPath(dir + "/");
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    QAction* print = form.Commands()->Action("Print");
+    QVERIFY(print->isEnabled());
+    auto& action = static_cast<TActionPrint&>(form.Actions()->Item(kActionPrint));
+    std::vector<std::string> received;
+    QTimer::singleShot(0, [&] {
+      received = action.Form()->Files();
+      action.Form()->reject();
+    });
+    print->trigger();
+    QCOMPARE(received, (std::vector<std::string>{dir + "/x.bmp", dir + "/y.bmp"}));
   }
 };
 
