@@ -15,6 +15,7 @@ packages=(
   libasound2-dev libvorbis-dev libmpg123-dev libxmp-dev
   mpg123 vorbis-tools xmp
   libexiv2-dev libvips-tools
+  libxml2-dev libxml2-utils
 )
 
 missing=()

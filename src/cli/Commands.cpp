@@ -33,6 +33,8 @@ const std::vector<Command>& Commands() {
       {"play", "play FILE [--device NAME] [--seek SECONDS]  play an audio file to its end",
        RunPlay},
       {"convert", ConvertUsage, RunConvert},
+      {"album", AlbumUsage, RunAlbum},
+      {"filelist", FileListUsage, RunFileList},
   };
   return kCommands;
 }

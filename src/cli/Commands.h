@@ -52,4 +52,11 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 extern const char ConvertUsage[];
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// album [options] FOLDER FILE...: the HTML album builder; prints "index" and "failed".
+extern const char AlbumUsage[];
+int RunAlbum(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// filelist [options] OUT FILE...: the file-list writer; prints "written".
+extern const char FileListUsage[];
+int RunFileList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace pixolet::cli
