@@ -22,6 +22,7 @@
 #include "app/ViewerPanel.h"
 #include "browse/thumbs/ThumbView.h"
 #include "browse/tree/ShellTreeView.h"
+#include "files/FileBasket.h"
 #include "platform/fs/RenameFile.h"
 #include "platform/log/Log.h"
 #include "platform/registry/Registry.h"

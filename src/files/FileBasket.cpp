@@ -12,7 +12,9 @@
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <unordered_set>
 
 #include "files/BasketGlyphs.h"

@@ -21,7 +21,7 @@ struct ParsedHtml {
   std::string text;                  // all text content
 };
 
-inline void CollectErrors(void* context, const xmlError* error) {
+inline void CollectErrors(void* context, xmlErrorPtr error) {
   // HTML_UNKNOWN_TAG: libxml2's HTML 4 parser does not know <main>, <figure>, <header> ...
   if (error->code == XML_HTML_UNKNOWN_TAG) return;
   static_cast<std::vector<std::string>*>(context)->push_back(
@@ -54,7 +54,7 @@ inline void Walk(xmlNode* node, ParsedHtml& out) {
 
 inline ParsedHtml ParseHtml(const std::string& html) {
   ParsedHtml out;
-  xmlSetStructuredErrorFunc(&out.errors, reinterpret_cast<xmlStructuredErrorFunc>(CollectErrors));
+  xmlSetStructuredErrorFunc(&out.errors, CollectErrors);
   htmlDocPtr doc = htmlReadMemory(html.data(), static_cast<int>(html.size()), "page.html", "UTF-8",
                                   HTML_PARSE_NONET);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
@@ -70,7 +70,7 @@ inline ParsedHtml ParseHtml(const std::string& html) {
 // Errors of a strict XML parse; empty for a well-formed document.
 inline std::vector<std::string> XmlErrors(const std::string& xml) {
   std::vector<std::string> errors;
-  xmlSetStructuredErrorFunc(&errors, reinterpret_cast<xmlStructuredErrorFunc>(CollectErrors));
+  xmlSetStructuredErrorFunc(&errors, CollectErrors);
   xmlDocPtr doc =
       xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "list.xml", nullptr, XML_PARSE_NONET);
   xmlSetStructuredErrorFunc(nullptr, nullptr);

@@ -19,11 +19,15 @@ TActionAlbum::TActionAlbum()
 
 TActionAlbum::~TActionAlbum() = default;
 
+namespace {
+
 void OpenAlbumIndex(const std::string& index) {
   // The desktop's HTML application (a browser); Qt's own opener where none is registered.
   if (!RunAssociationVerb(index, "open"))
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(index)));
 }
+
+}  // namespace
 
 void TActionAlbum::Execute(const std::vector<std::string>& files) {
   QWidget* window = QApplication::activeWindow();

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
 #include <fstream>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Graphs/Formats/JPEGEncoder.h"

@@ -1,5 +1,6 @@
 #include "tools/album/AlbumPages.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/text/Markup.h"

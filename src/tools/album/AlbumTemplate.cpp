@@ -62,7 +62,7 @@ std::vector<std::string> ListAlbumTemplates(const fs::path& folder) {
 }
 
 fs::path AlbumTemplatesDir() {
-  return Resource("Templates");
+  return paths::Resource("Templates");
 }
 
 }  // namespace pixolet

@@ -24,12 +24,19 @@ namespace fs = std::filesystem;
 namespace {
 
 // Answers the next message box; its text.
-QString AnswerBox(QMessageBox::StandardButton button = QMessageBox::Ok) {
-  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  if (!box) return "(no box)";
-  const QString text = box->text();
-  box->done(button);
-  return text;
+// Answers the next message box once it shows (polled, as it may come after other windows); its
+// text goes to text.
+void AnswerWhenShown(QMessageBox::StandardButton button, QString* text) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, button, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (text) *text = box->text();
+    box->done(button);
+  });
+  poll->start(10);
 }
 
 }  // namespace
@@ -55,7 +62,8 @@ class FormFileListTest : public QObject {
     QCOMPARE(form.Target()->text(), QString("/tmp/list.m3u"));
     QVERIFY(!form.Titled()->isEnabled());
     QVERIFY(!form.Title()->isEnabled());
-    QVERIFY(form.Details()->isEnabled()) << "details give the play list's #EXTINF lines";
+    // Details give the play list's #EXTINF lines.
+    QVERIFY(form.Details()->isEnabled());
     form.Formats()->button(flfHtml)->click();
     QCOMPARE(form.Target()->text(), QString("/tmp/list.html"));
     for (QAbstractButton* b : form.Links()->buttons()) QVERIFY(b->isEnabled());
@@ -72,7 +80,7 @@ class FormFileListTest : public QObject {
     TFormFileList form;
     form.Prepare();
     QString text;
-    QTimer::singleShot(0, [&] { text = AnswerBox(); });
+    AnswerWhenShown(QMessageBox::Ok, &text);
     form.accept();
     QCOMPARE(text, QString("Please specify target file first."));
     QCOMPARE(form.result(), 0);
@@ -93,7 +101,7 @@ class FormFileListTest : public QObject {
   void theActionWritesTheList() {
     TActionFileList action;
     QString text;
-    QTimer::singleShot(0, [&] { text = AnswerBox(); });
+    AnswerWhenShown(QMessageBox::Ok, &text);
     action.Execute({});
     QCOMPARE(text, QString("Nothing to create. Please specify one or more files first."));
 

@@ -29,14 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString AnswerBox(QMessageBox::StandardButton button = QMessageBox::Ok) {
-  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-  if (!box) return "(no box)";
-  const QString text = box->text();
-  box->done(button);
-  return text;
-}
-
 fs::path Templates() {
   return test::SourceDir() / "data" / "Templates";
 }
@@ -55,6 +47,21 @@ std::vector<std::string> Photos(int count) {
     files.push_back(file.string());
   }
   return files;
+}
+
+// Answers the next message box once it shows (polled, as it may come after other windows); its
+// text goes to text.
+void AnswerWhenShown(QMessageBox::StandardButton button, QString* text) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, button, text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (text) *text = box->text();
+    box->done(button);
+  });
+  poll->start(10);
 }
 
 }  // namespace
@@ -96,7 +103,7 @@ class ActionAlbumTest : public QObject {
     defaults.LastDir = "/keep";
     QCOMPARE(form.Settings(), defaults);
     QVERIFY(form.WidthBox()->isEnabled());
-    QCOMPARE(LoadAlbumSettings(), TAlbumSettings{}) << "reset writes nothing";
+    QCOMPARE(LoadAlbumSettings(), TAlbumSettings{});  // reset writes nothing
   }
 
   void buildRefusesMissingFolderOrTitle() {
@@ -104,11 +111,11 @@ class ActionAlbumTest : public QObject {
     form.Prepare({});
     form.FolderEdit()->clear();
     QString text;
-    QTimer::singleShot(0, [&] { text = AnswerBox(); });
+    AnswerWhenShown(QMessageBox::Ok, &text);
     form.accept();
     QCOMPARE(text, QString("You don't specify target directory yet."));
     form.FolderEdit()->setText("/out");
-    QTimer::singleShot(0, [&] { text = AnswerBox(); });
+    AnswerWhenShown(QMessageBox::Ok, &text);
     form.accept();
     QCOMPARE(text, QString("You don't specify a title yet."));
     QCOMPARE(form.result(), 0);
@@ -117,7 +124,7 @@ class ActionAlbumTest : public QObject {
   void theActionBuildsAndOffersTheAlbum() {
     TActionAlbum action;
     QString text;
-    QTimer::singleShot(0, [&] { text = AnswerBox(); });
+    AnswerWhenShown(QMessageBox::Ok, &text);
     action.Execute({});
     QCOMPARE(text, QString("Nothing to create. Please specify one or more image files first."));
 
@@ -135,7 +142,7 @@ class ActionAlbumTest : public QObject {
       form->FolderEdit()->setText(QString::fromStdString(out.string()));
       form->Structure()->button(1)->setChecked(true);
       form->findChild<QPushButton*>("Build_btn")->click();
-      QTimer::singleShot(0, [&] { question = AnswerBox(QMessageBox::Yes); });
+      AnswerWhenShown(QMessageBox::Yes, &question);
     });
     action.Execute(Photos(3));
     QCOMPARE(question,
