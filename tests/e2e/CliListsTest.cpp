@@ -73,8 +73,9 @@ TEST(CliLists, FileListsOfEveryFormat) {
   r = test::run("pixolet-cli", args);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_TRUE(test::XmlErrors(test::readFile(xml)).empty());
-  if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+  if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
     EXPECT_EQ(std::system(("xmllint --noout '" + xml.string() + "'").c_str()), 0);
+  }
 
   EXPECT_EQ(test::run("pixolet-cli", {"filelist", "--format", "pdf", "x", "y"}).exitCode, 2);
   EXPECT_EQ(test::run("pixolet-cli", {"album", "--title", "T", "out"}).exitCode, 2);

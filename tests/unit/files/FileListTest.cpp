@@ -155,11 +155,14 @@ TEST(FileList, HostileNamesReadBackFromCsv) {
       const auto& row = rows[i + (details ? 1 : 0)];
       ASSERT_EQ(row.size(), details ? 6u : 1u);
       EXPECT_EQ(row.back(), files[i]);
-      if (details) EXPECT_EQ(row[0], fs::path(files[i]).filename().string());
+      if (details) {
+        EXPECT_EQ(row[0], fs::path(files[i]).filename().string());
+      }
     }
-    if (details)
+    if (details) {
       EXPECT_EQ(rows[0], (std::vector<std::string>{"FILE NAME", "FILE TYPE", "FILE SIZE", "CREATED",
                                                    "MODIFIED", "PATH"}));
+    }
   }
 }
 

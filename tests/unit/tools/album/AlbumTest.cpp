@@ -230,8 +230,9 @@ class AlbumBuild : public ::testing::Test {
     for (const std::string& link : html.links)
       EXPECT_TRUE(fs::exists(test::LinkTarget(link, page.parent_path()))) << link;
     for (const std::string& src : html.sources)
-      if (src.find("image7") == std::string::npos && src.find("thumb7") == std::string::npos)
+      if (src.find("image7") == std::string::npos && src.find("thumb7") == std::string::npos) {
         EXPECT_TRUE(fs::exists(test::LinkTarget(src, page.parent_path()))) << src;
+      }
     for (const std::string& script : html.scripts)
       EXPECT_EQ(script.find("alert"), std::string::npos) << "a name became a script";
     EXPECT_NE(html.text.find("Summer <b>&</b> \"friends\""), std::string::npos);
