@@ -42,7 +42,8 @@ std::string ValidUtf8(std::string_view text) {
   out.reserve(text.size());
   while (!text.empty()) {
     char32_t cp = 0;
-    size_t length = DecodeUtf8(text, cp);
+    // DecodeUtf8 takes the multi-byte characters only.
+    size_t length = static_cast<unsigned char>(text[0]) < 0x80 ? 1 : DecodeUtf8(text, cp);
     if (length == 0) {
       AppendUtf8(out, 0xFFFD);
       length = 1;

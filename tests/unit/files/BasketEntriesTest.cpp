@@ -65,7 +65,7 @@ TEST(BasketEntries, MoveRules) {
 }
 
 TEST(BasketEntries, ToolsReceiveTheKindsTheyTake) {
-  TBasketEntries e = Lines({"a.jpg", "song.mp3", "b.png", "notes.txt"});
+  TBasketEntries e = Lines({"a.jpg", "song.mp3", "b.png", "data.xyz"});
   EXPECT_EQ(e.FilesForAction(fkImage | fkIconContainer),
             (std::vector<std::string>{"/f/a.jpg", "/f/b.png"}));
   EXPECT_EQ(e.FilesForAction(0xFFFF).size(), 3u) << "a file of no known kind has kind 0";

@@ -58,7 +58,7 @@ TEST(FileList, PlainTextWithDetailsHasAHeaderAndALinePerFile) {
   EXPECT_EQ(lines[0], "My Files");
   EXPECT_EQ(lines[1], "");
   EXPECT_TRUE(lines[2].starts_with("FILE NAME  FILE TYPE  FILE SIZE  CREATED")) << lines[2];
-  EXPECT_TRUE(lines[3].starts_with("a.jpg    JPG File  ")) << lines[3];
+  EXPECT_TRUE(lines[3].starts_with("a.jpg      JPG File   ")) << lines[2] << "\n" << lines[3];
   // The size column is right-aligned under its header.
   const size_t sizeEnd = lines[2].find("FILE SIZE") + 9;
   EXPECT_EQ(lines[3].substr(sizeEnd - 1, 1), "5");

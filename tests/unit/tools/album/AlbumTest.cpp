@@ -9,7 +9,6 @@
 
 #include "Graphs/GraphicRegistry.h"
 #include "support/MarkupCheck.h"
-#include "support/PngGifBuilders.h"
 #include "support/TestHome.h"
 #include "support/TestPaths.h"
 #include "tools/album/AlbumBuilder.h"
@@ -49,16 +48,13 @@ struct TCountingProgress : TToolProgress {
   bool Cancelled() override { return cancelAfter >= 0 && steps >= cancelAfter; }
 };
 
-// A GIF of two frames (the builder's single frame twice).
-std::vector<uint8_t> AnimatedGif() {
-  test::GifSpec spec;
-  spec.screenWidth = spec.width = 4;
-  spec.screenHeight = spec.height = 4;
-  spec.pixels.assign(16, 1);
-  std::vector<uint8_t> gif = test::MakeGif(spec);
-  const size_t frame = 13 + 3 * 4;  // header, screen and a 4-colour table
-  const std::vector<uint8_t> image(gif.begin() + long(frame), gif.end() - 1);
-  gif.insert(gif.end() - 1, image.begin(), image.end());
+// A 1 x 1 GIF of frames copies of one frame: two frames animate.
+std::vector<uint8_t> Gif(int frames) {
+  std::vector<uint8_t> gif = {'G',  'I', 'F', '8', '9', 'a', 1,   0,   1,  0,
+                              0x80, 0,   0,   0,   0,   0,   255, 255, 255};
+  const uint8_t frame[] = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+  for (int i = 0; i < frames; ++i) gif.insert(gif.end(), std::begin(frame), std::end(frame));
+  gif.push_back(0x3B);
   return gif;
 }
 
@@ -193,13 +189,9 @@ class AlbumBuild : public ::testing::Test {
       files.push_back(file.string());
       ++i;
     }
-    WriteBytes(test::home() / "src/moving.GIF", AnimatedGif());
+    WriteBytes(test::home() / "src/moving.GIF", Gif(2));
     files.push_back((test::home() / "src/moving.GIF").string());
-    test::GifSpec still;
-    still.screenWidth = still.width = 3;
-    still.screenHeight = still.height = 2;
-    still.pixels.assign(6, 2);
-    WriteBytes(test::home() / "src/still.gif", test::MakeGif(still));
+    WriteBytes(test::home() / "src/still.gif", Gif(1));
     files.push_back((test::home() / "src/still.gif").string());
     files.push_back((test::home() / "src/missing.jpg").string());
     return files;
@@ -278,7 +270,8 @@ TEST_F(AlbumBuild, PicturesFitAndGifsKeepTheirAnimation) {
   EXPECT_TRUE(fs::exists(images / (p + "_image6.jpg")));
   EXPECT_FALSE(fs::exists(images / (p + "_image7.jpg")));
   const std::string page5 = test::readFile(fs::path(b.TargetDir) / (p + "_page5.html"));
-  EXPECT_NE(page5.find("src=\"images/" + p + "_image5.gif\""), std::string::npos);
+  // The link's "&" is %-encoded.
+  EXPECT_NE(page5.find("src=\"images/summer__b_%26__b___friends__image5.gif\""), std::string::npos);
 }
 
 TEST_F(AlbumBuild, CancelStopsAfterTheCurrentFile) {
