@@ -17,6 +17,7 @@ packages=(
   libexiv2-dev libvips-tools
   libgif-dev libimagequant-dev libimage-exiftool-perl
   poppler-utils
+  libxml2-dev libxml2-utils
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "app/ViewerPanel.h"
 #include "browse/thumbs/ThumbView.h"
 #include "browse/tree/ShellTreeView.h"
+#include "files/FileBasket.h"
 #include "platform/fs/RenameFile.h"
 #include "platform/log/Log.h"
 #include "platform/registry/Registry.h"
@@ -82,6 +83,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
   CreateDragAndDrop();
   BindCommands();
   CreateToolActions();
+  FillBasketActions();
   SetProgressOwner(this);
   UpdateCommands();
   // A logout may close the display before the window is closed: save when the session asks.
@@ -193,13 +195,8 @@ void TFormMain::CreatePanels() {
   zoomView->ImagePopUp = commands_->Menu("MainPopUp");
   zoomView->ClientPopUp = commands_->Menu("MainPopUp");
   ApplyFitting();
-  // The file basket takes this place with its own unit.
   panelBasket_ = DockPanel("PanelBasket", "File Basket", this);
-  auto* basket = new QWidget(panelBasket_);
-  basket->setObjectName("FileBasket");
-  // A few rows of names at least: a site never squeezes the basket to nothing.
-  basket->setMinimumHeight(60);
-  panelBasket_->setWidget(basket);
+  CreateFileBasket();
 }
 
 void TFormMain::CreateTrayIcon() {
@@ -315,6 +312,7 @@ void TFormMain::SaveSession() {
     }
     layout_->SaveLayout();
     Config.LastDir = shellTree_->SelectedPath();
+    Config.LastAction = fileBasket_->ActionIndex();
     SaveConfig();
     batch.Commit();
   } catch (const ERegistryWrite& e) {

@@ -24,6 +24,7 @@ class QSystemTrayIcon;
 namespace pixolet {
 
 class TActionManager;
+class TFileBasket;
 class TFileClipboard;
 class TMainCommands;
 class TMainLayout;
@@ -99,6 +100,7 @@ class TFormMain : public QMainWindow {
   QDockWidget* PanelFolders() const { return panelFolders_; }
   QDockWidget* PanelViewer() const { return panelViewer_; }
   QDockWidget* PanelBasket() const { return panelBasket_; }
+  TFileBasket* FileBasket() const { return fileBasket_; }
   QProgressBar* Gauge() const { return gauge_; }
 
  protected:
@@ -142,6 +144,12 @@ class TFormMain : public QMainWindow {
   void SetViewerVisible(bool visible);
   void ApplyViewSettings();
   void ApplyFitting();
+
+  // FormMainBasket.cpp
+  void CreateFileBasket();
+  void FillBasketActions();
+  std::vector<std::string> BasketDropFiles(const QDropEvent* event) const;
+  TFileBasket* fileBasket_ = nullptr;
 
   // FormMainTools.cpp
   void CreateToolActions();

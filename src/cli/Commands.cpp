@@ -39,6 +39,8 @@ const std::vector<Command>& Commands() {
        RunExtract},
       {"print", PrintCommandUsage, RunPrint},
       {"contact", ContactUsage, RunContact},
+      {"album", AlbumUsage, RunAlbum},
+      {"filelist", FileListUsage, RunFileList},
   };
   return kCommands;
 }

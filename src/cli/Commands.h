@@ -66,5 +66,11 @@ extern const char PrintCommandUsage[];
 extern const char ContactUsage[];
 int RunPrint(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunContact(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// album [options] FOLDER FILE...: the HTML album builder; prints "index" and "failed".
+extern const char AlbumUsage[];
+int RunAlbum(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// filelist [options] OUT FILE...: the file-list writer; prints "written".
+extern const char FileListUsage[];
+int RunFileList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace pixolet::cli

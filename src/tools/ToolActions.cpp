@@ -9,6 +9,11 @@ TActionAlbum::TActionAlbum()
 TActionFileList::TActionFileList()
     : TActionItem("Create File List", 37, kEveryKind, "Create a list of the selected files",
                   "text-x-generic") {}
+TActionContactPrint::TActionContactPrint()
+    : TActionItem("Contact Print", 35, kImageKinds, "Print a contact sheet of the selected images",
+                  "view-grid") {}
+TActionPrint::TActionPrint()
+    : TActionItem("Print", 5, kImageKinds, "Print selected files", "document-print") {}
 
 TActionSlideshow::TActionSlideshow()
     : TActionItem("Slideshow", 13, kImageKinds, "Slideshow selected files",

@@ -3,6 +3,7 @@
 // their indices are fixed: 0 Contact Print, 1 Convert & Resample, 2 HTML Album, 3 Create File
 // List, 4 Print, 5 Slideshow. User-interface thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,14 +56,38 @@ class TActionConvert : public TActionItem {
   std::unique_ptr<TFormConvert> form_;
 };
 
+class TFormAlbum;
+
+// HTML Album: the dialog (made on first use, kept), then the album with the progress window
+// and the offer to open it (album/ActionAlbum.cpp).
 class TActionAlbum : public TActionItem {
  public:
   TActionAlbum();
+  ~TActionAlbum() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  TFormAlbum* Form() const { return form_.get(); }
+  // Opens the finished album's index; empty: the desktop's browser (tests set their own).
+  std::function<void(const std::string& index)> OpenResult;
+
+ private:
+  std::unique_ptr<TFormAlbum> form_;
 };
 
+class TFormFileList;
+
+// Create File List: the dialog (made on first use, kept), then the list with the progress
+// window (filelist/ActionFileList.cpp).
 class TActionFileList : public TActionItem {
  public:
   TActionFileList();
+  ~TActionFileList() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  TFormFileList* Form() const { return form_.get(); }
+
+ private:
+  std::unique_ptr<TFormFileList> form_;
 };
 
 class TFormPrint;
