@@ -33,6 +33,9 @@ const std::vector<Command>& Commands() {
       {"play", "play FILE [--device NAME] [--seek SECONDS]  play an audio file to its end",
        RunPlay},
       {"convert", ConvertUsage, RunConvert},
+      {"transition",
+       "transition NUMBER PERCENT OLD NEW OUT  one frame of slideshow transition 1-150 (0: none)",
+       RunTransition},
   };
   return kCommands;
 }

@@ -52,4 +52,8 @@ int RunPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 extern const char ConvertUsage[];
 int RunConvert(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// transition NUMBER PERCENT OLD NEW OUT: one frame of a slideshow transition, the new picture
+// fitted to the old one's size.
+int RunTransition(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace pixolet::cli

@@ -67,9 +67,10 @@ class FormMainToolsTest : public test::TFormMainFixture {
     QVERIFY(items[6]->isVisible());
     QCOMPARE(items[7], form.Commands()->Action("Settings"));
 
-    // Print and Slideshow are not built: their buttons and menu items stay disabled.
-    for (const char* name : {"Print", "PopPrint", "Slideshow"})
+    // Print is not built: its buttons and menu items stay disabled.
+    for (const char* name : {"Print", "PopPrint"})
       QVERIFY2(!form.Commands()->Action(name)->isEnabled(), name);
+    QVERIFY(form.Commands()->Action("Slideshow")->isEnabled());
     QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Print")));
     QVERIFY(form.Commands()->ToolBar()->actions().contains(form.Commands()->Action("Slideshow")));
   }
@@ -107,6 +108,38 @@ class FormMainToolsTest : public test::TFormMainFixture {
     take();
     convert->trigger();
     QCOMPARE(received, (std::vector<std::string>{dir + "/a.bmp", dir + "/c.bmp"}));
+  }
+
+  // The toolbar's Slideshow shows the folder's pictures; Enter (a double click) on a picture
+  // starts at the last selected one and wraps round.
+  void slideshowStartsFromTheToolbarAndADoubleClick() {
+    const std::string dir = MakeDir("Show");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+      test::FlatPicture(8, 8, {1, 2, 3, 0}).SaveToFile(std::filesystem::path(dir) / name);
+    TFormMain form;
+    form.OpenPath(dir + "/");
+    TThumbView& view = *form.ThumbView();
+    QTRY_VERIFY(view.ScanComplete());
+    auto& action = static_cast<TActionSlideshow&>(form.Actions()->Item(kActionSlideshow));
+    std::vector<std::string> received;
+    auto take = [&] {
+      QTimer::singleShot(0, [&] {
+        received = action.Form()->Files;
+        QTest::keyClick(action.Form(), Qt::Key_Escape);
+      });
+    };
+    take();
+    form.Commands()->Action("Slideshow")->trigger();
+    QCOMPARE(received.size(), size_t(5));
+    QCOMPARE(received.front(), dir + "/a.bmp");
+
+    view.SelectByName(dir + "/c.bmp");
+    take();
+    QTest::keyClick(&view, Qt::Key_Return);
+    const std::vector<std::string> expected{dir + "/c.bmp", dir + "/d.bmp", dir + "/e.bmp",
+                                            dir + "/a.bmp", dir + "/b.bmp"};
+    QCOMPARE(received, expected);
+    QVERIFY(!action.Form()->isVisible());
   }
 };
 
