@@ -1,5 +1,6 @@
 #include "tools/slideshow/SlideSurface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <utility>

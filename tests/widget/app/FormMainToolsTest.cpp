@@ -17,6 +17,7 @@
 #include "tools/ActionManager.h"
 #include "tools/ToolActions.h"
 #include "tools/convert/FormConvert.h"
+#include "tools/slideshow/FormSlideshow.h"
 #include "widget/app/FormMainFixture.h"
 
 using namespace pixolet;
