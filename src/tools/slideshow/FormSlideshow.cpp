@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "platform/log/Log.h"
 #include "tools/slideshow/SlideShow.h"
@@ -50,7 +51,12 @@ void TFormSlideshow::SetInterval(int seconds) {
 }
 
 void TFormSlideshow::Start(QScreen* screen) {
-  if (screen) setGeometry(screen->geometry());
+  if (screen) {
+    // Full screen goes to the window's screen: the main window's, not the first one.
+    create();
+    if (windowHandle()) windowHandle()->setScreen(screen);
+    setGeometry(screen->geometry());
+  }
   showFullScreen();
   activateWindow();
   setFocus();

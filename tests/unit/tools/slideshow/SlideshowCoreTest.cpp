@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "TestHome.h"
-#include "TestPictures.h"
 #include "platform/graphics/GraphicErrors.h"
+#include "support/TestHome.h"
+#include "support/TestPictures.h"
 #include "tools/slideshow/SlideChoice.h"
 #include "tools/slideshow/SlideLoader.h"
 #include "tools/slideshow/SlideSurface.h"
@@ -114,7 +114,7 @@ TEST(SlideshowCore, PicturePlaceByTheShrinkAndStretchOptions) {
       {400, 300, true, true, {240, 0, 1680, 1080}},          // smaller, stretched
       {4000, 3000, true, false, {240, 0, 1680, 1080}},       // larger, shrunk
       {4000, 3000, false, true, {-1040, -960, 2960, 2040}},  // larger, not shrunk
-      {2000, 500, true, false, {0, 292, 1920, 772}},         // wider only
+      {2000, 500, true, false, {0, 300, 1920, 780}},         // wider only
   };
   for (const Case& c : cases) {
     const TRect r = SlidePictureRect(c.w, c.h, 1920, 1080, c.shrink, c.stretch);
