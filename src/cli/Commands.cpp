@@ -41,6 +41,9 @@ const std::vector<Command>& Commands() {
       {"contact", ContactUsage, RunContact},
       {"album", AlbumUsage, RunAlbum},
       {"filelist", FileListUsage, RunFileList},
+      {"transition",
+       "transition NUMBER PERCENT OLD NEW OUT  one frame of slideshow transition 1-150 (0: none)",
+       RunTransition},
   };
   return kCommands;
 }

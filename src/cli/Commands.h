@@ -72,5 +72,8 @@ int RunAlbum(const std::vector<std::string>& args, std::ostream& out, std::ostre
 // filelist [options] OUT FILE...: the file-list writer; prints "written".
 extern const char FileListUsage[];
 int RunFileList(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// transition NUMBER PERCENT OLD NEW OUT: one frame of a slideshow transition, the new picture
+// fitted to the old one's size.
+int RunTransition(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace pixolet::cli

@@ -15,10 +15,6 @@ TActionContactPrint::TActionContactPrint()
 TActionPrint::TActionPrint()
     : TActionItem("Print", 5, kImageKinds, "Print selected files", "document-print") {}
 
-TActionSlideshow::TActionSlideshow()
-    : TActionItem("Slideshow", 13, kImageKinds, "Slideshow selected files",
-                  "media-playback-start") {}
-
 void RegisterToolActions(TActionManager& manager) {
   manager.Register<TActionContactPrint>();
   manager.Register<TActionConvert>();

@@ -106,9 +106,20 @@ class TActionPrint : public TActionItem {
   std::unique_ptr<TFormPrint> form_;
 };
 
+class TFormSlideshow;
+
+// Slideshow: the show's window (made on first use, kept), run modally (slideshow/).
 class TActionSlideshow : public TActionItem {
  public:
   TActionSlideshow();
+  ~TActionSlideshow() override;
+  void Execute(const std::vector<std::string>& files) override;
+  bool Built() const override { return true; }
+  // The window once the action has run (for tests).
+  TFormSlideshow* Form() const { return form_.get(); }
+
+ private:
+  std::unique_ptr<TFormSlideshow> form_;
 };
 
 // Registers the six actions in the order above.

@@ -399,7 +399,7 @@ class FormMainNavigationTest : public test::TFormMainFixture {
   void laterCommandsAreDisabledAndTheTablesAreComplete() {
     TFormMain form;
     for (const char* name : {"Cut", "Copy", "Paste", "CopyImage", "SaveAsBMP", "Settings",
-                             "FileProperties", "PopCut", "PopAddToBasket", "Slideshow"})
+                             "FileProperties", "PopCut", "PopAddToBasket"})
       QVERIFY2(!enabled(form, name), name);
     for (const char* name : {"Refresh", "Exit", "HelpAbout", "ViewFolders", "StyleTiles",
                              "OrientVertical", "ShowCaptions"})

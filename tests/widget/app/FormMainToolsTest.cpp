@@ -18,6 +18,7 @@
 #include "tools/ToolActions.h"
 #include "tools/convert/FormConvert.h"
 #include "tools/print/FormPrint.h"
+#include "tools/slideshow/FormSlideshow.h"
 #include "widget/app/FormMainFixture.h"
 
 using namespace pixolet;
@@ -130,6 +131,38 @@ class FormMainToolsTest : public test::TFormMainFixture {
     });
     print->trigger();
     QCOMPARE(received, (std::vector<std::string>{dir + "/x.bmp", dir + "/y.bmp"}));
+  }
+
+  // The toolbar's Slideshow shows the folder's pictures; Enter (a double click) on a picture
+  // starts at the last selected one and wraps round.
+  void slideshowStartsFromTheToolbarAndADoubleClick() {
+    const std::string dir = MakeDir("Show");
+    for (const char* name : {"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"})
+      test::FlatPicture(8, 8, {1, 2, 3, 0}).SaveToFile(std::filesystem::path(dir) / name);
+    TFormMain form;
+    form.OpenPath(dir + "/");
+    TThumbView& view = *form.ThumbView();
+    QTRY_VERIFY(view.ScanComplete());
+    auto& action = static_cast<TActionSlideshow&>(form.Actions()->Item(kActionSlideshow));
+    std::vector<std::string> received;
+    auto take = [&] {
+      QTimer::singleShot(0, [&] {
+        received = action.Form()->Files;
+        QTest::keyClick(action.Form(), Qt::Key_Escape);
+      });
+    };
+    take();
+    form.Commands()->Action("Slideshow")->trigger();
+    QCOMPARE(received.size(), size_t(5));
+    QCOMPARE(received.front(), dir + "/a.bmp");
+
+    view.SelectByName(dir + "/c.bmp");
+    take();
+    QTest::keyClick(&view, Qt::Key_Return);
+    const std::vector<std::string> expected{dir + "/c.bmp", dir + "/d.bmp", dir + "/e.bmp",
+                                            dir + "/a.bmp", dir + "/b.bmp"};
+    QCOMPARE(received, expected);
+    QVERIFY(!action.Form()->isVisible());
   }
 };
 
