@@ -1,9 +1,7 @@
 #pragma once
-// Links are %-encoded by platform/fileops/PercentEncoding.h (PercentEncodePath, FileUriOfPath).
-//
-// Text that goes into written HTML, XML, CSV and links: file names, titles and captions come
-// from the user and may hold any character, so each place they go to gets its own escaping.
-// Pure functions over UTF-8 text. No Qt.
+// Text that goes into written HTML, XML and CSV: file names, titles and captions come from the
+// user and may hold any character, so each place they go to gets its own escaping (links are
+// %-encoded by platform/fileops/PercentEncoding.h). Pure functions over UTF-8 text. No Qt.
 
 #include <string>
 #include <string_view>
