@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "files/FileList.h"
+#include "platform/fileops/PercentEncoding.h"
 #include "platform/text/Markup.h"
 #include "platform/text/TextUtil.h"
 #include "platform/text/Utf8.h"
@@ -72,7 +73,7 @@ std::vector<std::string> M3uLines(const TFileListRows& rows, bool details) {
   for (const TFileListRow& row : rows) {
     if (details) lines.push_back("#EXTINF:-1," + row.Props.Name);
     const bool breaks = row.Path.find_first_of("\r\n") != std::string::npos;
-    lines.push_back(breaks ? FileUrl(row.Path) : row.Path);
+    lines.push_back(breaks ? FileUriOfPath(row.Path) : row.Path);
   }
   if (details)
     for (size_t i = 1; i < lines.size(); i += 2) {
@@ -89,7 +90,7 @@ std::string LinkCell(const TFileListRow& row, int linkType, const std::string& t
   const std::string name = HtmlEscape(row.Props.Name);
   std::string url;
   if (linkType == fllAbsolute)
-    url = FileUrl(row.Path);
+    url = FileUriOfPath(row.Path);
   else if (linkType == fllRelative)
     url = PercentEncodePath(RelativePath(row.Path, targetFolder));
   else

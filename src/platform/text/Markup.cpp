@@ -30,11 +30,6 @@ void AppendEscaped(std::string& out, char c) {
   }
 }
 
-bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
 }  // namespace
 
 std::string ValidUtf8(std::string_view text) {
@@ -72,27 +67,6 @@ std::string XmlEscape(std::string_view text) {
     AppendEscaped(out, c);
   }
   return out;
-}
-
-std::string PercentEncodePath(std::string_view path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(path.size());
-  for (char c : path) {
-    const auto u = static_cast<unsigned char>(c);
-    if (Unreserved(u) || c == '/') {
-      out += c;
-    } else {
-      out += '%';
-      out += kHex[u >> 4];
-      out += kHex[u & 15];
-    }
-  }
-  return out;
-}
-
-std::string FileUrl(std::string_view absolutePath) {
-  return "file://" + PercentEncodePath(absolutePath);
 }
 
 std::string RelativePath(std::string_view file, std::string_view folder) {

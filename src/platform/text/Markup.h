@@ -1,7 +1,7 @@
 #pragma once
-// Text that goes into written HTML, XML, CSV and links: file names, titles and captions come
-// from the user and may hold any character, so each place they go to gets its own escaping.
-// Pure functions over UTF-8 text. No Qt.
+// Text that goes into written HTML, XML and CSV: file names, titles and captions come from the
+// user and may hold any character, so each place they go to gets its own escaping (links are
+// %-encoded by platform/fileops/PercentEncoding.h). Pure functions over UTF-8 text. No Qt.
 
 #include <string>
 #include <string_view>
@@ -17,13 +17,6 @@ std::string HtmlEscape(std::string_view text);
 // The same for XML, where characters XML 1.0 forbids (control characters other than tab, line
 // feed and carriage return) are dropped, so the document stays well-formed.
 std::string XmlEscape(std::string_view text);
-
-// A path as the path part of a URL: every byte outside the unreserved set and "/" as %XX
-// (UTF-8 bytes included), so blanks, "%", "#", "?", quotes and brackets cannot end the link.
-std::string PercentEncodePath(std::string_view path);
-
-// The "file://" URL of an absolute local path.
-std::string FileUrl(std::string_view absolutePath);
 
 // The path of file relative to folder (both absolute, normalised lexically), "/" separated,
 // with ".." steps where file lies outside folder.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/fileops/PercentEncoding.h"
 #include "platform/text/Markup.h"
 #include "platform/text/SizeText.h"
 

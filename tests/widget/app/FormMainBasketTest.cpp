@@ -159,7 +159,7 @@ class FormMainBasketTest : public test::TFormMainFixture {
     });
     basket.ExecuteButton()->click();
     const std::string html = test::readFile(target);
-    QVERIFY(html.find("href=\"../pics/a%20%26%20b.png\"") != std::string::npos);
+    QVERIFY(html.find("href=\"../pics/a%20&amp;%20b.png\"") != std::string::npos);
     QVERIFY(html.find("href=\"../music/sub/c.png\"") != std::string::npos);
   }
 };

@@ -132,6 +132,7 @@ class FileBasketTest : public QObject {
 
   void layoutHidesThePreviewAt250() {
     TFileBasket basket;
+    basket.show();  // a hidden widget learns of its size only when shown
     basket.resize(300, 250);
     QVERIFY(!basket.PreviewPanel()->isVisibleTo(&basket));
     QCOMPARE(basket.List()->geometry(), QRect(0, 16, 300, 250 - 16 - 27));

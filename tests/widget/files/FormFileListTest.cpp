@@ -34,7 +34,11 @@ void AnswerWhenShown(QMessageBox::StandardButton button, QString* text) {
     poll->stop();
     poll->deleteLater();
     if (text) *text = box->text();
-    box->done(button);
+    // A click, so that the asking function learns which button it was.
+    if (QAbstractButton* b = box->button(button))
+      b->click();
+    else
+      box->done(button);
   });
   poll->start(10);
 }

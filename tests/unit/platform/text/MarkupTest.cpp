@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fileops/PercentEncoding.h"
 #include "platform/text/SizeText.h"
 
 using namespace pixolet;
@@ -26,12 +27,15 @@ TEST(Markup, PercentEncodingKeepsLinksWhole) {
     const char* path;
     const char* encoded;
   } kCases[] = {
-      {"/pics/a b.jpg", "/pics/a%20b.jpg"}, {"a#1?.jpg", "a%231%3F.jpg"},
-      {"100%.jpg", "100%25.jpg"},           {"\"q\"<>&.jpg", "%22q%22%3C%3E%26.jpg"},
-      {"été.jpg", "%C3%A9t%C3%A9.jpg"},     {"line\nbreak.jpg", "line%0Abreak.jpg"},
+      {"/pics/a b.jpg", "/pics/a%20b.jpg"},
+      {"a#1?.jpg", "a%231%3F.jpg"},
+      {"100%.jpg", "100%25.jpg"},
+      {"\"q\"<>&.jpg", "%22q%22%3C%3E&.jpg"},  // "&" goes through HtmlEscape
+      {"été.jpg", "%C3%A9t%C3%A9.jpg"},
+      {"line\nbreak.jpg", "line%0Abreak.jpg"},
   };
   for (const auto& c : kCases) EXPECT_EQ(PercentEncodePath(c.path), c.encoded) << c.path;
-  EXPECT_EQ(FileUrl("/home/me/a b.jpg"), "file:///home/me/a%20b.jpg");
+  EXPECT_EQ(FileUriOfPath("/home/me/a b.jpg"), "file:///home/me/a%20b.jpg");
 }
 
 TEST(Markup, RelativePathsAcrossFolders) {

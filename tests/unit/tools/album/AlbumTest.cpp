@@ -162,7 +162,7 @@ TEST(AlbumPages, NamesAreEscapedAndLinksEncoded) {
   const std::string index = IndexPageText(Marked(), {"a&b #1"}, e, "<script>", "D");
   EXPECT_EQ(
       index,
-      "\n[&lt;script&gt;|D]\nA(a%26b%20%231_page0.html,a%26b%20%231_thumb0.jpg)\nB(f1.jpg)\n");
+      "\n[&lt;script&gt;|D]\nA(a&amp;b%20%231_page0.html,a&amp;b%20%231_thumb0.jpg)\nB(f1.jpg)\n");
   const std::string page = ImagePageText(Marked(), {"p"}, e, 0, "T", "D");
   EXPECT_NE(page.find("|&lt;#TITLE#&gt; &amp; &quot;x&quot;.jpg|"), std::string::npos) << page;
 }
@@ -270,8 +270,9 @@ TEST_F(AlbumBuild, PicturesFitAndGifsKeepTheirAnimation) {
   EXPECT_TRUE(fs::exists(images / (p + "_image6.jpg")));
   EXPECT_FALSE(fs::exists(images / (p + "_image7.jpg")));
   const std::string page5 = test::readFile(fs::path(b.TargetDir) / (p + "_page5.html"));
-  // The link's "&" is %-encoded.
-  EXPECT_NE(page5.find("src=\"images/summer__b_%26__b___friends__image5.gif\""), std::string::npos);
+  // The link's "&" is escaped in the attribute.
+  EXPECT_NE(page5.find("src=\"images/summer__b_&amp;__b___friends__image5.gif\""),
+            std::string::npos);
 }
 
 TEST_F(AlbumBuild, CancelStopsAfterTheCurrentFile) {

@@ -4,6 +4,7 @@
 
 #include "tools/album/FormAlbum.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -59,7 +60,11 @@ void AnswerWhenShown(QMessageBox::StandardButton button, QString* text) {
     poll->stop();
     poll->deleteLater();
     if (text) *text = box->text();
-    box->done(button);
+    // A click, so that the asking function learns which button it was.
+    if (QAbstractButton* b = box->button(button))
+      b->click();
+    else
+      box->done(button);
   });
   poll->start(10);
 }
