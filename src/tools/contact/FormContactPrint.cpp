@@ -163,10 +163,11 @@ void TFormContactPrint::SetTarget(const QString& file) {
 }
 
 void TFormContactPrint::TargetChosen(const QString& file) {
-  target_->setText(file);
+  // The type first, so that the name keeps the extension as chosen.
   const QString suffix = "." + QFileInfo(file).suffix().toLower();
   for (int type = 0; type < 3; ++type)
     if (suffix == kExtensions[type]) fileType_->setCurrentIndex(type);
+  target_->setText(file);
 }
 
 void TFormContactPrint::FileTypeChanged(int type) {

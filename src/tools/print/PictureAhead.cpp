@@ -55,6 +55,21 @@ void TPictureAhead::Work() {
 
 bool TPictureAhead::Wait(int index, std::chrono::milliseconds timeout) {
   std::unique_lock lock(mutex_);
+  if (ready_.count(index) == 0 && next_ == index && !stop_) {
+    // No worker has started it: decoding it here saves handing it over, which on a busy or
+    // single core costs a wait for the scheduler per picture.
+    ++next_;
+    lock.unlock();
+    TBoxPicture picture;
+    try {
+      load_(index, picture);
+    } catch (const std::exception&) {
+      picture = TBoxPicture();
+    }
+    lock.lock();
+    ready_[index] = std::move(picture);
+    return true;
+  }
   return changed_.wait_for(lock, timeout, [&] { return ready_.count(index) != 0; });
 }
 

@@ -30,7 +30,8 @@ class TPictureAhead {
   TPictureAhead(const TPictureAhead&) = delete;
   TPictureAhead& operator=(const TPictureAhead&) = delete;
 
-  // Waits up to timeout for picture index; true when it is there.
+  // Waits up to timeout for picture index; true when it is there. A picture no worker has
+  // started yet is decoded on the calling thread.
   bool Wait(int index, std::chrono::milliseconds timeout);
   // The picture of index (once; Wait first), which lets the workers go one further.
   TBoxPicture Take(int index);

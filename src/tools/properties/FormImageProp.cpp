@@ -163,13 +163,10 @@ QWidget* TFormImageProp::MakeHistogramPage() {
   texts->addWidget(attributes_);
   texts->addWidget(uniqueColors_);
   texts->addStretch();
-  top->addLayout(texts, 1);
-  layout->addLayout(top);
-
-  auto* groups = new QHBoxLayout;
+  // The radio groups lie in rows, so that the page holds the 256 x 140 histogram too.
   spaceBox_ = new QGroupBox("Color Space", page);
   spaceBox_->setObjectName("ColorSpace_rg");
-  auto* spaceLayout = new QVBoxLayout(spaceBox_);
+  auto* spaceLayout = new QHBoxLayout(spaceBox_);
   spaces_ = new QButtonGroup(this);
   for (int i = 0; i < 4; ++i) {
     auto* button = new QRadioButton(kSpaces[i].name, spaceBox_);
@@ -177,19 +174,22 @@ QWidget* TFormImageProp::MakeHistogramPage() {
     spaceLayout->addWidget(button);
   }
   connect(spaces_, &QButtonGroup::idClicked, this, &TFormImageProp::ChooseColorSpace);
+  texts->addWidget(spaceBox_);
+  top->addLayout(texts, 1);
+  layout->addLayout(top);
+
   planeBox_ = new QGroupBox("Plane", page);
   planeBox_->setObjectName("Plane_rg");
-  planeLayout_ = new QVBoxLayout(planeBox_);
+  planeLayout_ = new QHBoxLayout(planeBox_);
   planes_ = new QButtonGroup(this);
   connect(planes_, &QButtonGroup::idClicked, this, &TFormImageProp::ChoosePlane);
-  groups->addWidget(spaceBox_);
-  groups->addWidget(planeBox_);
-  layout->addLayout(groups);
+  layout->addWidget(planeBox_);
 
   histogram_ = new QLabel(page);
   histogram_->setObjectName("HistogramImage");
   histogram_->setFixedSize(kHistogramWidth, kHistogramHeight);
   layout->addWidget(histogram_, 0, Qt::AlignHCenter);
+  layout->addStretch();
   return page;
 }
 

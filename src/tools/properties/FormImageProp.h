@@ -18,7 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
 class QTreeWidget;
-class QVBoxLayout;
+class QHBoxLayout;
 
 namespace pixolet {
 
@@ -67,7 +67,7 @@ class TFormImageProp : public QDialog {
   QLabel* uniqueColors_ = nullptr;
   QGroupBox* spaceBox_ = nullptr;
   QGroupBox* planeBox_ = nullptr;
-  QVBoxLayout* planeLayout_ = nullptr;
+  QHBoxLayout* planeLayout_ = nullptr;
   QButtonGroup* spaces_ = nullptr;
   QButtonGroup* planes_ = nullptr;
   QLabel* histogram_ = nullptr;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace pixolet {
@@ -141,21 +140,14 @@ TBitmap DrawHistogram(const THistogramCounts& counts, int plane) {
 }
 
 uint64_t CountUniqueColors(const TBitmap& picture) {
-  using TBlueSet = std::array<uint64_t, 4>;
-  // Set n of the red-green pair: sets[slot[pair] - 1]; 0 means not made yet.
-  std::vector<uint32_t> slot(65536, 0);
-  std::vector<TBlueSet> sets;
+  // The 65536 sets of 256 bits side by side (2 MiB, made at once: one memory access per pixel
+  // instead of a look-up and then the set, which matters over 24 megapixels).
+  std::vector<uint64_t> sets(size_t{65536} * 4, 0);
   EachPixel(picture, [&](uint8_t r, uint8_t g, uint8_t b) {
-    uint32_t& s = slot[size_t(r) << 8 | g];
-    if (s == 0) {
-      sets.push_back({});
-      s = static_cast<uint32_t>(sets.size());
-    }
-    sets[s - 1][b >> 6] |= uint64_t{1} << (b & 63);
+    sets[(size_t(r) << 10 | size_t(g) << 2 | b >> 6)] |= uint64_t{1} << (b & 63);
   });
   uint64_t count = 0;
-  for (const TBlueSet& set : sets)
-    for (uint64_t word : set) count += static_cast<uint64_t>(std::popcount(word));
+  for (uint64_t word : sets) count += static_cast<uint64_t>(std::popcount(word));
   return count;
 }
 

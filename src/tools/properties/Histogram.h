@@ -30,8 +30,8 @@ THistogramCounts ComputeHistogram(const TBitmap& picture, int plane);
 // composite and the non-RGB planes); a 24-bit picture of 256 x 140.
 TBitmap DrawHistogram(const THistogramCounts& counts, int plane);
 
-// The number of distinct 24-bit colours: one 256-bit set per red-green pair, made when the pair
-// first occurs, the blue value choosing the bit; the count is the number of bits set.
+// The number of distinct 24-bit colours: one 256-bit set per red-green pair, the blue value
+// choosing the bit; the count is the number of bits set.
 uint64_t CountUniqueColors(const TBitmap& picture);
 
 }  // namespace pixolet

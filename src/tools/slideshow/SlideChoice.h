@@ -32,7 +32,7 @@ class TTransitionChooser {
   // (at random 0..150 where 0 is none, or current + 1 with 151 becoming 0). An empty usable
   // selection chooses as effectOpt 2 does.
   int Choose(int effectOpt, bool random, const std::vector<int>& selection, int currentStyle,
-             std::mt19937& random_engine);
+             std::mt19937& engine);
 
  private:
   size_t position_ = 0;

@@ -32,9 +32,21 @@ int Band(float t, int count) {
 float Frac(float t) {
   return t - std::floor(t);
 }
+// atan2 within 1e-5 radians, several times faster than the library's: the angle transitions
+// compute one for every pixel of their first frame.
+float FastAtan2(float y, float x) {
+  const float ax = std::abs(x), ay = std::abs(y);
+  const float high = std::max(ax, ay);
+  const float a = high > 0 ? std::min(ax, ay) / high : 0;
+  const float s = a * a;
+  float r = ((-0.0464964749f * s + 0.15931422f) * s - 0.327622764f) * s * a + a;
+  if (ay > ax) r = kPi / 2 - r;
+  if (x < 0) r = kPi - r;
+  return y < 0 ? -r : r;
+}
 // The angle about the centre, clockwise on screen, from the direction (ax, ay), in turns.
 float Turns(const TPoint& p, float ax, float ay) {
-  return Frac((std::atan2(p.Dy, p.Dx) - std::atan2(ay, ax)) / (2 * kPi));
+  return Frac((FastAtan2(p.Dy, p.Dx) - FastAtan2(ay, ax)) / (2 * kPi));
 }
 float TurnsFromTopLeft(const TPoint& p) {
   return Turns(p, -static_cast<float>(p.W), -static_cast<float>(p.H));
@@ -143,9 +155,14 @@ float Chebyshev(const TPoint& p) {
   return 2 * std::max(std::abs(p.U - 0.5f), std::abs(p.V - 0.5f));
 }
 
+// Five points: cos 5a of the pixel's angle a, as the real part of (dx + i dy)^5 / r^5.
 float Star(const TPoint& p) {
-  const float angle = std::atan2(p.Dy, p.Dx);
-  return Distance(p.Dx, p.Dy) / (0.65f + 0.35f * std::cos(5 * angle));
+  const float r = Distance(p.Dx, p.Dy);
+  if (r == 0) return 0;
+  const float x = p.Dx / r, y = p.Dy / r;
+  const float x2 = x * x, y2 = y * y;
+  const float cos5 = x * (x2 * x2 - 10 * x2 * y2 + 5 * y2 * y2);
+  return r / (0.65f + 0.35f * cos5);
 }
 
 struct TRankDef {

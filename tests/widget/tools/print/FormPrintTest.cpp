@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -103,10 +104,10 @@ class FormPrintTest : public QObject {
     QCOMPARE(top->value(), 0.0);
     QCOMPARE(top->text(), QString("0"));
     // Text that parses becomes the margin; other text is ignored.
-    top->lineEdit()->setText("0.75");
+    top->findChild<QLineEdit*>()->setText("0.75");
     top->interpretText();
     QCOMPARE(form.Settings().MarginTop, 0.75f);
-    top->lineEdit()->setText("abc");
+    top->findChild<QLineEdit*>()->setText("abc");
     top->interpretText();
     QCOMPARE(form.Settings().MarginTop, 0.75f);
   }
