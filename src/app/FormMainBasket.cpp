@@ -39,8 +39,9 @@ void TFormMain::CreateFileBasket() {
     if (index < 0 || !actions_) return;
     actions_->Execute(index, basket->FilesForAction());
   };
+  // The pop-up's item: its command is the name without "Pop".
   commands_->Bind(
-      "PopAddToBasket",
+      "AddToBasket",
       [this] {
         panelBasket_->show();
         fileBasket_->AddPath(currentFile_);

@@ -51,7 +51,7 @@ bool dropOnBasket(TFileBasket& basket, const QMimeData* data) {
   if (!enter.isAccepted()) return false;
   QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&basket, &drop);
-  QTRY_VERIFY_WITH_TIMEOUT(!basket.Scanning(), 20000);
+  if (!QTest::qWaitFor([&] { return !basket.Scanning(); }, 20000)) return false;
   QCoreApplication::processEvents();
   return drop.isAccepted();
 }
@@ -132,6 +132,8 @@ class FormMainBasketTest : public test::TFormMainFixture {
 
     // "Add to Basket" shows the panel and adds the current file once.
     form.PanelBasket()->hide();
+    emit form.Commands()->Menu("MainPopUp")->aboutToShow();  // as the pop-up menu opens
+    QVERIFY(form.Commands()->Action("PopAddToBasket")->isEnabled());
     form.Commands()->Action("PopAddToBasket")->trigger();
     QVERIFY(form.PanelBasket()->isVisible());
     QCOMPARE(basket.Entries().Count(), before + 1);
