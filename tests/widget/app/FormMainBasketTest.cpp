@@ -115,16 +115,11 @@ class FormMainBasketTest : public test::TFormMainFixture {
     QVERIFY(dropOnBasket(basket, &manager));
     QCOMPARE(files(basket).back(), outside);
 
-    form.ShellTree()->SelectPath((test::home() / "Tree").string());
-    auto tree = std::unique_ptr<QMimeData>(
-        NewFileDragData({(test::home() / "Tree").string()}, TDragOrigin::Tree));
-    QVERIFY(dropOnBasket(basket, tree.get()));
-    QCOMPARE(basket.Entries().Entry(basket.Entries().Count() - 1).Shown,
-             std::string("Tree/sub/deep.png"));
-
     const int before = basket.Entries().Count();
-    form.OpenPath(makePicture("V/view.png"));
-    QTRY_VERIFY(!form.CurrentFile().empty());
+    const std::string viewed = makePicture("V/view.png");
+    form.OpenPath(viewed);
+    QTRY_VERIFY(form.ThumbView()->ScanComplete());
+    QTRY_COMPARE(form.CurrentFile(), viewed);
     auto viewer =
         std::unique_ptr<QMimeData>(NewFileDragData({form.CurrentFile()}, TDragOrigin::Viewer));
     QVERIFY(dropOnBasket(basket, viewer.get()));
@@ -137,6 +132,14 @@ class FormMainBasketTest : public test::TFormMainFixture {
     form.Commands()->Action("PopAddToBasket")->trigger();
     QVERIFY(form.PanelBasket()->isVisible());
     QCOMPARE(basket.Entries().Count(), before + 1);
+
+    // Last: selecting a tree node opens its folder a moment later.
+    form.ShellTree()->SelectPath((test::home() / "Tree").string());
+    auto tree = std::unique_ptr<QMimeData>(
+        NewFileDragData({(test::home() / "Tree").string()}, TDragOrigin::Tree));
+    QVERIFY(dropOnBasket(basket, tree.get()));
+    QCOMPARE(basket.Entries().Entry(basket.Entries().Count() - 1).Shown,
+             std::string("Tree/sub/deep.png"));
   }
 
   void aFileListFromTheBasket() {
