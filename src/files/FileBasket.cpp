@@ -88,9 +88,16 @@ class TBasketDelegate : public QStyledItemDelegate {
     if (text.isEmpty()) text = " ";
     text.replace('\n', QChar(0x21B5));  // a line break in a name shows as a mark
     painter->setPen(selected ? pal.highlightedText().color() : pal.text().color());
-    const QRect r = option.rect.adjusted(12, 1, 0, 0);
+    const QRect r = option.rect.adjusted(12, 0, 0, 0);
     painter->drawText(r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                       option.fontMetrics.elidedText(text, Qt::ElideMiddle, r.width()));
+  }
+  // A line tall enough for the descenders (the underscores of file names) and the mark.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    const int needed = std::max(option.fontMetrics.height(), BasketMark(0).height()) + 2;
+    size.setHeight(std::max(size.height(), needed));
+    return size;
   }
 
  private:
