@@ -4,13 +4,10 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/desktop/FileManagerProperties.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 
 using namespace pixolet;
@@ -44,42 +41,17 @@ class FileManagerPropertiesTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-    if (daemon.isEmpty()) QSKIP("dbus-daemon is not installed: no private bus to test on");
-    // No service folders: no file manager of this machine may be started by the bus.
-    QVERIFY(config_.isValid());
-    const QString config = config_.filePath("bus.conf");
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        "<busconfig><type>session</type><listen>unix:tmpdir=" + QFile::encodeName(config_.path()) +
-        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-        "<allow own=\"*\"/></policy></busconfig>\n");
-    file.close();
-    bus_.start(daemon, {"--config-file=" + config, "--nofork", "--print-address=1"});
-    QVERIFY(bus_.waitForStarted());
-    QTRY_VERIFY(bus_.canReadLine());
-    const QByteArray address = bus_.readLine().trimmed();
-    // Before the first use of the session bus, which reads it once.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    server_ = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromUtf8(address), "fake file manager"));
-    QVERIFY(server_->isConnected());
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    if (!test::TPrivateSessionBus::DaemonInstalled())
+      QSKIP("dbus-daemon is not installed: no private bus to test on");
+    QVERIFY(bus_.Start());
   }
 
-  void cleanupTestCase() {
-    server_.reset();
-    QDBusConnection::disconnectFromBus("fake file manager");
-    bus_.kill();
-    bus_.waitForFinished();
-  }
+  void cleanupTestCase() { bus_.Stop(); }
 
   void init() { test::makeFreshHome(); }
   void cleanup() {
-    server_->unregisterObject("/org/freedesktop/FileManager1");
-    server_->unregisterService(kService);
+    bus_.Server().unregisterObject("/org/freedesktop/FileManager1");
+    bus_.Server().unregisterService(kService);
     test::removeFreshHome();
   }
 
@@ -87,9 +59,9 @@ class FileManagerPropertiesTest : public QObject {
   // dialog is not shown.
   void theFileManagerIsAsked() {
     TFakeFileManager manager;
-    QVERIFY(server_->registerObject("/org/freedesktop/FileManager1", &manager,
-                                    QDBusConnection::ExportAllSlots));
-    QVERIFY(server_->registerService(kService));
+    QVERIFY(bus_.Server().registerObject("/org/freedesktop/FileManager1", &manager,
+                                         QDBusConnection::ExportAllSlots));
+    QVERIFY(bus_.Server().registerService(kService));
     QObject context;
     bool fellBack = false;
     desktop::ShowItemProperties("/tmp/a b/\xC3\xA9t\xC3\xA9 \xFF.jpg", &context,
@@ -106,9 +78,9 @@ class FileManagerPropertiesTest : public QObject {
     QCOMPARE(fellBack, 1);  // nobody has the name: at once
 
     TOldFileManager old;
-    QVERIFY(server_->registerObject("/org/freedesktop/FileManager1", &old,
-                                    QDBusConnection::ExportAllSlots));
-    QVERIFY(server_->registerService(kService));
+    QVERIFY(bus_.Server().registerObject("/org/freedesktop/FileManager1", &old,
+                                         QDBusConnection::ExportAllSlots));
+    QVERIFY(bus_.Server().registerService(kService));
     desktop::ShowItemProperties("/tmp/x", &context, [&] { ++fellBack; });
     QTRY_COMPARE(fellBack, 2);
   }
@@ -116,9 +88,9 @@ class FileManagerPropertiesTest : public QObject {
   // The window that asked is gone before the answer: nothing runs.
   void nothingRunsAfterTheContextIsGone() {
     TOldFileManager old;
-    QVERIFY(server_->registerObject("/org/freedesktop/FileManager1", &old,
-                                    QDBusConnection::ExportAllSlots));
-    QVERIFY(server_->registerService(kService));
+    QVERIFY(bus_.Server().registerObject("/org/freedesktop/FileManager1", &old,
+                                         QDBusConnection::ExportAllSlots));
+    QVERIFY(bus_.Server().registerService(kService));
     bool fellBack = false;
     {
       QObject context;
@@ -129,9 +101,7 @@ class FileManagerPropertiesTest : public QObject {
   }
 
  private:
-  QTemporaryDir config_;
-  QProcess bus_;
-  std::unique_ptr<QDBusConnection> server_;
+  test::TPrivateSessionBus bus_{"fake file manager"};
 };
 
 QTEST_GUILESS_MAIN(FileManagerPropertiesTest)

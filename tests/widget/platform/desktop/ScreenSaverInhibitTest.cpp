@@ -3,13 +3,10 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include "platform/desktop/ScreenSaverInhibit.h"
+#include "support/PrivateSessionBus.h"
 #include "support/TestHome.h"
 
 using namespace pixolet;
@@ -42,48 +39,24 @@ class ScreenSaverInhibitTest : public QObject {
   Q_OBJECT
  private slots:
   void initTestCase() {
-    const QString daemon = QStandardPaths::findExecutable("dbus-daemon");
-    if (daemon.isEmpty()) QSKIP("dbus-daemon is not installed: no private bus to test on");
-    // No service folders: no screen saver of this machine may be started by the bus.
-    QVERIFY(config_.isValid());
-    const QString config = config_.filePath("bus.conf");
-    QFile file(config);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(
-        "<busconfig><type>session</type><listen>unix:tmpdir=" + QFile::encodeName(config_.path()) +
-        "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-        "<allow own=\"*\"/></policy></busconfig>\n");
-    file.close();
-    bus_.start(daemon, {"--config-file=" + config, "--nofork", "--print-address=1"});
-    QVERIFY(bus_.waitForStarted());
-    QTRY_VERIFY(bus_.canReadLine());
-    const QByteArray address = bus_.readLine().trimmed();
-    qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-    server_ = std::make_unique<QDBusConnection>(
-        QDBusConnection::connectToBus(QString::fromUtf8(address), "fake screen saver"));
-    QVERIFY(server_->isConnected());
-    QVERIFY(QDBusConnection::sessionBus().isConnected());
+    if (!test::TPrivateSessionBus::DaemonInstalled())
+      QSKIP("dbus-daemon is not installed: no private bus to test on");
+    QVERIFY(bus_.Start());
   }
 
-  void cleanupTestCase() {
-    server_.reset();
-    QDBusConnection::disconnectFromBus("fake screen saver");
-    bus_.kill();
-    bus_.waitForFinished();
-  }
+  void cleanupTestCase() { bus_.Stop(); }
 
   void init() { test::makeFreshHome(); }
   void cleanup() {
-    server_->unregisterObject(kPath);
-    server_->unregisterService(kService);
+    bus_.Server().unregisterObject(kPath);
+    bus_.Server().unregisterService(kService);
     test::removeFreshHome();
   }
 
   void inhibitedWhileHeldAndReleasedOnce() {
     TFakeScreenSaver saver;
-    QVERIFY(server_->registerObject(kPath, &saver, QDBusConnection::ExportAllSlots));
-    QVERIFY(server_->registerService(kService));
+    QVERIFY(bus_.Server().registerObject(kPath, &saver, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus_.Server().registerService(kService));
     {
       desktop::TScreenSaverInhibitor inhibitor;
       inhibitor.Inhibit("Pixolet", "Slideshow");
@@ -103,8 +76,8 @@ class ScreenSaverInhibitTest : public QObject {
   // The show ended before the screen saver answered: the cookie goes back as it arrives.
   void aReleaseBeforeTheAnswerGivesTheCookieBack() {
     TFakeScreenSaver saver;
-    QVERIFY(server_->registerObject(kPath, &saver, QDBusConnection::ExportAllSlots));
-    QVERIFY(server_->registerService(kService));
+    QVERIFY(bus_.Server().registerObject(kPath, &saver, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus_.Server().registerService(kService));
     desktop::TScreenSaverInhibitor inhibitor;
     inhibitor.Inhibit("Pixolet", "Slideshow");
     inhibitor.Release();
@@ -121,9 +94,7 @@ class ScreenSaverInhibitTest : public QObject {
   }
 
  private:
-  QTemporaryDir config_;
-  QProcess bus_;
-  std::unique_ptr<QDBusConnection> server_;
+  test::TPrivateSessionBus bus_{"fake screen saver"};
 };
 
 QTEST_GUILESS_MAIN(ScreenSaverInhibitTest)
