@@ -2,35 +2,18 @@
 // options. A text progress line goes to a terminal; Ctrl+C cancels between files, leaving
 // nothing half-written.
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/TerminalProgress.h"
 #include "tools/convert/BatchConvert.h"
 
 namespace pixolet::cli {
 
 namespace {
-
-bool ParseInt(const std::string& text, int low, int high, int32_t& value) {
-  int v = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c", &v, &rest) != 1 || v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-bool ParseFit(const std::string& text, int32_t& width, int32_t& height) {
-  int w = 0, h = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w <= 0 || h <= 0) return false;
-  width = w;
-  height = h;
-  return true;
-}
 
 // The options into the job; false on anything it does not know.
 bool ParseConvertArgs(const std::vector<std::string>& args, TBatchConvert& job) {

@@ -1,11 +1,11 @@
 // pixolet-cli album and filelist: the HTML album builder and the file-list writer without a
 // window, with the settings of their dialogs as options.
 
-#include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "files/FileList.h"
 #include "tools/album/AlbumBuilder.h"
 #include "tools/album/AlbumSettings.h"
@@ -21,23 +21,6 @@ const char FileListUsage[] =
     "                   write a list of files (links: 0 none, 1 absolute, 2 relative; HTML only)";
 
 namespace {
-
-bool Int(const std::string& text, int low, int high, int& value) {
-  int v = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c", &v, &rest) != 1 || v < low || v > high) return false;
-  value = v;
-  return true;
-}
-
-bool Fit(const std::string& text, int& width, int& height) {
-  int w = 0, h = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &rest) != 2 || w <= 0 || h <= 0) return false;
-  width = w;
-  height = h;
-  return true;
-}
 
 bool ParseAlbumArgs(const std::vector<std::string>& args, THTMLAlbumBuilder& b) {
   bool prefixGiven = false, folderGiven = false;
@@ -69,14 +52,14 @@ bool ParseAlbumArgs(const std::vector<std::string>& args, THTMLAlbumBuilder& b) 
     } else if (a == "--template") {
       b.TemplateName = v;
     } else if (a == "--fit") {
-      ok = Fit(v, b.MaxWidth, b.MaxHeight);
+      ok = ParseFit(v, b.MaxWidth, b.MaxHeight);
       b.Resample = true;
     } else if (a == "--quality") {
-      ok = Int(v, 0, 100, b.Quality);
+      ok = ParseInt(v, 0, 100, b.Quality);
     } else if (a == "--filter") {
-      ok = Int(v, 0, 6, b.Filter);
+      ok = ParseInt(v, 0, 6, b.Filter);
     } else if (a == "--structure") {
-      ok = Int(v, 0, 2, structure);
+      ok = ParseInt(v, 0, 2, structure);
       b.ImagesFolder = structure >= 1;
       b.PagesFolder = structure == 2;
     } else if (a == "--prefix") {
@@ -85,7 +68,7 @@ bool ParseAlbumArgs(const std::vector<std::string>& args, THTMLAlbumBuilder& b) 
     } else if (a == "--templates") {
       b.TemplatesDir = v;
     } else if (a == "--threads") {
-      ok = Int(v, 1, 1024, b.Threads);
+      ok = ParseInt(v, 1, 1024, b.Threads);
     } else {
       ok = false;
     }
@@ -124,7 +107,7 @@ bool ParseFileListArgs(const std::vector<std::string>& args, TFileList& list) {
       list.Title = v;
       list.Titled = true;
     } else if (a == "--links") {
-      ok = Int(v, 0, 2, list.LinkType);
+      ok = ParseInt(v, 0, 2, list.LinkType);
     } else {
       ok = false;
     }

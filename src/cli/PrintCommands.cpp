@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "cli/TerminalProgress.h"
 #include "platform/text/LocaleNumber.h"
 #include "tools/contact/ContactPrint.h"
@@ -34,14 +35,6 @@ const char ContactUsage[] =
     "                   extension, 3 date, 4 time, 5 date & time, 6 size, 7 number)";
 
 namespace {
-
-bool ParseInt(const std::string& text, int low, int high, int& value) {
-  int v = 0;
-  char rest = 0;
-  if (std::sscanf(text.c_str(), "%d%c", &v, &rest) != 1 || v < low || v > high) return false;
-  value = v;
-  return true;
-}
 
 bool ParseInches(const std::string& text, float& value) {
   const auto v = ParseFloatLocale(text);

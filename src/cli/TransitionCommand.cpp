@@ -1,31 +1,22 @@
 // pixolet-cli transition: one frame of a slideshow transition from two pictures.
 
-#include <cstdio>
 #include <exception>
 
 #include "Graphs/ImageSource/BMPLoader.h"
 #include "Graphs/ImageSource/LinearBitmap.h"
 #include "Graphs/ImageSource/StandardLoaders.h"
 #include "cli/Commands.h"
+#include "cli/OptionValues.h"
 #include "platform/text/TextUtil.h"
 #include "tools/slideshow/SlideLoader.h"
 #include "tools/slideshow/SlideSurface.h"
 
 namespace pixolet::cli {
 
-namespace {
-
-bool ParseNumber(const std::string& text, int low, int high, int& value) {
-  char rest = 0;
-  return std::sscanf(text.c_str(), "%d%c", &value, &rest) == 1 && value >= low && value <= high;
-}
-
-}  // namespace
-
 int RunTransition(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
   int number = 0, percent = 0;
-  if (args.size() != 5 || !ParseNumber(args[0], 0, 150, number) ||
-      !ParseNumber(args[1], 0, 100, percent)) {
+  if (args.size() != 5 || !ParseInt(args[0], 0, 150, number) ||
+      !ParseInt(args[1], 0, 100, percent)) {
     err << "usage: pixolet-cli transition NUMBER PERCENT OLD NEW OUT  (NUMBER 0-150, PERCENT "
            "0-100)\n";
     return 2;
