@@ -5,34 +5,14 @@
 #include <locale.h>
 #include <sys/stat.h>
 
-#include <cmath>
 #include <cstdio>
 
 #include "platform/text/LocaleNumber.h"
+#include "platform/text/SizeText.h"
 
 namespace pixolet {
 
 namespace {
-
-// The "%.Nn" format: thousands separators, N decimals, half away from zero.
-std::string Number(double value, int decimals, const std::string& dec, const std::string& thou) {
-  const double scale = std::pow(10.0, decimals);
-  const double rounded = std::round(value * scale);
-  const auto whole = static_cast<uint64_t>(rounded / scale);
-  const auto fraction = static_cast<uint64_t>(rounded - static_cast<double>(whole) * scale);
-  const std::string digits = std::to_string(whole);
-  std::string text;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += thou;
-    text += digits[i];
-  }
-  if (decimals > 0) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "%0*llu", decimals, static_cast<unsigned long long>(fraction));
-    text += dec + buf;
-  }
-  return text;
-}
 
 std::string ThousandSeparator() {
   locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
@@ -49,14 +29,7 @@ const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
 }  // namespace
 
 std::string FileSizeText(uint64_t bytes, const std::string& dec, const std::string& thou) {
-  constexpr uint64_t kKB = 1024, kMB = kKB * 1024, kGB = kMB * 1024;
-  const double v = static_cast<double>(bytes);
-  if (bytes == 0) return "None";
-  const std::string text = Number(v, 0, dec, thou) + " Bytes";
-  if (bytes <= kKB) return text;
-  if (bytes <= kMB) return text + " (" + Number(v / kKB, 0, dec, thou) + " KB)";
-  if (bytes <= kGB) return text + " (" + Number(v / kMB, 2, dec, thou) + " MB)";
-  return text + " (" + Number(v / kGB, 2, dec, thou) + " GB)";
+  return LongSizeText(bytes, dec, thou);
 }
 
 std::string FileSizeText(uint64_t bytes) {
