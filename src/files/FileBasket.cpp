@@ -396,26 +396,28 @@ void TFileBasket::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TFileBasket::dragMoveEvent(QDragMoveEvent* event) {
+  TakeDrop(event);
+}
+
+// Accepts the drag as a copy when it brings files the basket takes.
+bool TFileBasket::TakeDrop(QDropEvent* event) {
   bool accept = false;
   if (OnBasketDragOver)
     OnBasketDragOver(this, event, accept);
   else
     accept = !DraggedFiles(event->mimeData()).empty();
-  if (!accept) return event->ignore();
+  if (!accept) {
+    event->ignore();
+    return false;
+  }
   // The files stay where they are: the basket only notes them.
   if (event->possibleActions() & Qt::CopyAction) event->setDropAction(Qt::CopyAction);
   event->accept();
+  return true;
 }
 
 void TFileBasket::dropEvent(QDropEvent* event) {
-  bool accept = false;
-  if (OnBasketDragOver)
-    OnBasketDragOver(this, event, accept);
-  else
-    accept = !DraggedFiles(event->mimeData()).empty();
-  if (!accept) return event->ignore();
-  if (event->possibleActions() & Qt::CopyAction) event->setDropAction(Qt::CopyAction);
-  event->accept();
+  if (!TakeDrop(event)) return;
   if (OnBasketDragDrop)
     OnBasketDragDrop(this, event);
   else

@@ -86,6 +86,7 @@ class TFileBasket : public QWidget {
   void dropEvent(QDropEvent* event) override;
 
  private:
+  bool TakeDrop(QDropEvent* event);
   void BuildControls();
   void PlaceControls();
   void UpdateState();
